@@ -32,33 +32,58 @@ void closeFd(int &fd)
 
 } // namespace
 
-PtyInstrument::PtyInstrument()
+PtyInstrument::PtyInstrument(std::string linkPath) : linkPath_(std::move(linkPath))
 {
-    if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
-        fail("openpty");
-    std::array<char, PATH_MAX> path{};
-    termios tio{};
-    if (::ttyname_r(slave_, path.data(), path.size()) != 0 || ::tcgetattr(slave_, &tio) != 0)
-        fail("pseudo-terminal");
-    ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, B57600);
-    ::cfsetospeed(&tio, B57600);
-    if (::tcsetattr(slave_, TCSANOW, &tio) != 0)
-        fail("tcsetattr");
-    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    // A reply that does not fit because nobody reads the port is lost, as on a real line.
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    openLine();
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0)
         fail("eventfd");
-
-    const std::string_view name = path.data();
-    constexpr std::string_view dev = "/dev/";
-    portName_ = std::string(name.starts_with(dev) ? name.substr(dev.size()) : name);
     lastAdvance_ = steady_clock::now();
     serving_ = true;
     thread_ = std::thread(&PtyInstrument::run, this);
+}
+
+void PtyInstrument::openLine()
+{
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        fail("openpty");
+    std::array<char, PATH_MAX> path{};
+    termios tio{};
+    if (::ttyname_r(slave, path.data(), path.size()) != 0 || ::tcgetattr(slave, &tio) != 0) {
+        ::close(master);
+        ::close(slave);
+        fail("pseudo-terminal");
+    }
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B57600);
+    ::cfsetospeed(&tio, B57600);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    // A reply that does not fit because nobody reads the port is lost, as on a real line.
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    if (!linkPath_.empty()) {
+        // Replaced in one step, as a device node reappears.
+        const std::string next = linkPath_ + ".new";
+        ::unlink(next.c_str());
+        if (::symlink(path.data(), next.c_str()) != 0 || ::rename(next.c_str(), linkPath_.c_str()) != 0) {
+            ::close(master);
+            ::close(slave);
+            fail("symlink");
+        }
+    }
+    const std::string_view name = path.data();
+    constexpr std::string_view dev = "/dev/";
+    portName_ = std::string(name.starts_with(dev) ? name.substr(dev.size()) : name);
+    master_ = master;
+    slave_ = slave;
+}
+
+std::string PtyInstrument::portName() const
+{
+    std::lock_guard lock(mutex_);
+    return portName_;
 }
 
 PtyInstrument::~PtyInstrument()
@@ -66,6 +91,8 @@ PtyInstrument::~PtyInstrument()
     stop();
     closeLine();
     closeFd(wake_);
+    if (!linkPath_.empty())
+        ::unlink(linkPath_.c_str());
 }
 
 void PtyInstrument::setFaults(const SimFaults &faults)
@@ -95,6 +122,17 @@ void PtyInstrument::disconnect()
     disconnectWanted_ = true;
     wake();
     lineClosed_.wait(lock, [this] { return master_ < 0 || !serving_; });
+}
+
+bool PtyInstrument::reconnect()
+{
+    std::unique_lock lock(mutex_);
+    if (!serving_)
+        return false;
+    reconnectWanted_ = true;
+    wake();
+    lineChanged_.wait(lock, [this] { return !reconnectWanted_ || !serving_; });
+    return master_ >= 0;
 }
 
 void PtyInstrument::stop()
@@ -135,7 +173,21 @@ void PtyInstrument::run()
             if (disconnectWanted_) {
                 disconnectWanted_ = false;
                 closeLine();
+                if (!linkPath_.empty())
+                    ::unlink(linkPath_.c_str());
                 lineClosed_.notify_all();
+            }
+            if (reconnectWanted_) {
+                if (master_ < 0) {
+                    try {
+                        openLine();
+                    } catch (const std::system_error &) {
+                        closeLine(); // reconnect() reports it
+                    }
+                }
+                assembler_ = RequestAssembler();
+                reconnectWanted_ = false;
+                lineChanged_.notify_all();
             }
             continue;
         }
@@ -154,6 +206,7 @@ void PtyInstrument::run()
     std::lock_guard lock(mutex_);
     serving_ = false;
     lineClosed_.notify_all();
+    lineChanged_.notify_all();
 }
 
 void PtyInstrument::serve(const kx::ProtocolFrame &request)

@@ -1,6 +1,7 @@
 #include "PtyInstrument.h"
 #include "HexBytes.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -174,6 +175,27 @@ private slots:
         QVERIFY(fd.revents & (POLLHUP | POLLERR));
         uint8_t byte;
         QVERIFY(::read(port, &byte, 1) <= 0);
+    }
+
+    // Unplugged and plugged back in behind the same link: the link goes with the line and comes
+    // back pointing at a new terminal, and the instrument answers there with the state it had.
+    void reconnectsBehindTheSameLink()
+    {
+        QTemporaryDir dir;
+        const std::string link = dir.filePath("kxlink").toStdString();
+        ::close(port);
+        sim = std::make_unique<PtyInstrument>(link);
+        QCOMPARE(QFile::symLinkTarget(QString::fromStdString(link)), QString::fromStdString("/dev/" + sim->portName()));
+        sim->setIdentity("KQ5");
+
+        sim->disconnect();
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(link)));
+        QVERIFY(sim->reconnect());
+        port = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(port >= 0);
+        QCOMPARE(QFile::symLinkTarget(QString::fromStdString(link)), QString::fromStdString("/dev/" + sim->portName()));
+        send("F1 F1 20 00 00 00 00 20");
+        QCOMPARE(receive(), QString("F3 F3 20 4B 51 35 00 F1"));
     }
 };
 
