@@ -55,6 +55,8 @@ public:
     void setPortName(const QString &portName);
     /// For tests and benchmarks that read the port's own state.
     const Tserial_event &port() const { return serialPort; }
+    /// Where port names lead, from the next open on; the system's devices by default.
+    void setDevicePaths(Tserial_event::DevicePaths paths) { serialPort.setDevicePaths(std::move(paths)); }
 
     // Requests, all through the port's one queue: none is dropped while the port is open.
 

@@ -386,7 +386,7 @@ void Tserial_event::Worker::evaluateModemLines(NotifierSlot &slot)
         deliver(slot, now.carrier ? CarrierOn : CarrierOff);
 }
 
-Tserial_event::Tserial_event() : slot_(std::make_shared<NotifierSlot>())
+Tserial_event::Tserial_event() : devicePaths_(SerialDevice::devicePath), slot_(std::make_shared<NotifierSlot>())
 {
     slot_->port = this;
 }
@@ -416,10 +416,10 @@ int Tserial_event::open(const char *portName, int baudRate, int parityCode, uint
         return fail(SignalsInvalid, OpenFailureReason::Other, errno);
     // A name cut to fit would denote another device: refuse it.
     if (!fits) {
-        lastFailure_.devicePath = SerialDevice::devicePath(portName);
+        lastFailure_.devicePath = devicePaths_(portName);
         return fail(OpenFailed, OpenFailureReason::NameRefused, ENAMETOOLONG);
     }
-    const int handle = SerialDevice::openExclusive(SerialDevice::devicePath(portName_), lastFailure_);
+    const int handle = SerialDevice::openExclusive(devicePaths_(portName_), lastFailure_);
     if (handle < 0)
         return OpenFailed;
 
@@ -565,6 +565,11 @@ void Tserial_event::rxDone()
 {
     if (worker_)
         worker_->signals.set(SignalBank::startReadEvent);
+}
+
+void Tserial_event::setDevicePaths(DevicePaths paths)
+{
+    devicePaths_ = paths ? std::move(paths) : DevicePaths(SerialDevice::devicePath);
 }
 
 bool Tserial_event::endedByLoss() const

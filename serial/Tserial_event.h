@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 /// The program's serial port: one worker thread per open port does every read,
@@ -42,6 +43,9 @@ public:
     static constexpr int kReadGapMs = 50;
     static constexpr int kWorkerWaitMs = 2000;
 
+    /// The device a port name opens: "COM1" → "/dev/ttyS0", "ttyUSB0" → "/dev/ttyUSB0"; empty
+    /// refuses the name.
+    using DevicePaths = std::function<std::string(const char *portName)>;
     /// Runs on the worker thread; while it runs the worker serves nothing else.
     using Notifier = std::function<void(Tserial_event *port, int event)>;
     /// Tells from the bytes a read holds so far that they are one whole frame; the read then
@@ -69,6 +73,9 @@ public:
     /// Takes effect at the next read.
     void setCompletionRule(CompletionRule rule);
     void setNotifier(Notifier notifier);
+    /// Where names lead, for the next open; the system's devices by default. Tests name a
+    /// simulated instrument's link this way.
+    void setDevicePaths(DevicePaths paths);
     /// Ends the worker without delivering anything more; for an owner that is going away.
     void shutdownQuietly();
 
@@ -101,6 +108,7 @@ private:
     int fail(int result, OpenFailureReason reason, int error);
 
     char portName_[kPortNameSize] = {};
+    DevicePaths devicePaths_;
     int baudRate_ = 0;
     int parityCode_ = 0;
     OpenFailure lastFailure_;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -113,6 +114,7 @@ private slots:
     void lostRepliesAreMadeUp();
     void corruptRepliesStallIdentification();
     void unpluggedInstrumentReportsTheClose();
+    void connectsAgainBehindTheSameLink();
     void continuousSamplingShowsItsPeriod();
 };
 
@@ -361,6 +363,28 @@ void ConnectionTest::unpluggedInstrumentReportsTheClose()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.program->link().connection().portOpen, 3000);
     QCOMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port " + rig.port()});
     QVERIFY(!rig.program->link().port().running());
+}
+
+// An instrument whose terminal comes back under another name is reached again by the name
+// that leads to it, as a device's stable link does.
+void ConnectionTest::connectsAgainBehindTheSameLink()
+{
+    QTemporaryDir links;
+    const std::string link = links.filePath("kxlink").toStdString();
+    ScopedWorkDir dir;
+    PtyInstrument sim(link);
+    dir.write("config.ini", configText("kxlink"));
+    RecordingDialogs dialogs;
+    Program program(dialogs);
+    program.link().setDevicePaths([&](const char *name) { return name == std::string("kxlink") ? link : ""; });
+    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound, 15000);
+
+    sim.disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(!program.link().connection().portOpen, 3000);
+    QVERIFY(sim.reconnect());
+    program.wizard().BitBtn3Click();
+    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().portOpen && program.link().connection().deviceFound, 15000);
+    QCOMPARE(program.link().connection().portName(), QStringLiteral("kxlink"));
 }
 
 void ConnectionTest::continuousSamplingShowsItsPeriod()

@@ -6,6 +6,7 @@
 #include "Tserial_event.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <fcntl.h>
 #include <semaphore>
@@ -38,6 +39,7 @@ private slots:
     void portNamesMapToDevices();
     void openReportsItsResult();
     void overlongNameIsRefusedAndStoredCut();
+    void namesLeadWhereTheDevicePathsSay();
     void readSizeIsLimited();
     void readGap_data();
     void readGap();
@@ -101,6 +103,25 @@ void SerialPortTest::openReportsItsResult()
     QVERIFY(recorder.waitFor(Tserial_event::PortClosed, 1, 1000));
     QCOMPARE(recorder.codes(), (QList<int>{Tserial_event::PortOpened, Tserial_event::PortClosed}));
     QVERIFY(!port.endedByLoss());
+}
+
+// A name the system would not know opens the device its paths give: a link to a terminal.
+void SerialPortTest::namesLeadWhereTheDevicePathsSay()
+{
+    PtyPair pty;
+    QTemporaryDir dir;
+    const QString link = dir.filePath("kxlink");
+    QVERIFY(QFile::link("/dev/" + QString::fromLatin1(pty.portName()), link));
+    Tserial_event port;
+    PortRecorder recorder(port);
+    port.setReadSize(64);
+    port.setDevicePaths([&](const char *name) { return name == std::string("kxlink") ? link.toStdString() : ""; });
+    QCOMPARE(port.open("ttyS0", 57600, 0, 8, false), int(Tserial_event::OpenFailed));
+    QCOMPARE(port.open("kxlink", 57600, 0, 8, false), 0);
+    QVERIFY(recorder.waitFor(Tserial_event::PortOpened, 1, 1000));
+    pty.write("hello");
+    QVERIFY(recorder.waitFor(Tserial_event::DataArrived, 1, 1000));
+    QCOMPARE(recorder.bursts(), QList<QByteArray>{"hello"});
 }
 
 void SerialPortTest::overlongNameIsRefusedAndStoredCut()
