@@ -3,6 +3,8 @@
 #include "ConnectionState.h"
 #include "Tserial_event.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QStringList>
 #include <algorithm>
@@ -47,9 +49,29 @@ QString portNameFor(const QString &systemName)
 QList<PresentPort> systemPorts()
 {
     QList<PresentPort> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        ports.append({info.portName(), info.description(), info.manufacturer(), info.serialNumber()});
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        PresentPort port{info.portName(), info.description(), info.manufacturer(), info.serialNumber()};
+        if (info.hasVendorIdentifier())
+            port.vendorId = info.vendorIdentifier();
+        if (info.hasProductIdentifier())
+            port.productId = info.productIdentifier();
+        port.usbPath =
+            usbPathOf(QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(info.portName())).canonicalFilePath());
+        ports.append(port);
+    }
     return ports;
+}
+
+QString usbPathOf(const QString &sysDevicePath)
+{
+    // The last part named like "1-1.2" (bus, then hub ports): the interface "1-1.2:1.0" and the
+    // tty follow it.
+    static const QRegularExpression usbPort(QStringLiteral("^\\d+-\\d+(\\.\\d+)*$"));
+    QString found;
+    for (const QString &part : sysDevicePath.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (usbPort.match(part).hasMatch())
+            found = part;
+    return found;
 }
 
 QList<PortEntry> presentPorts(const PortEnumerator &enumerate)

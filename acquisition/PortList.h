@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 /// A serial port present on this machine, as the system describes it.
 struct PresentPort {
@@ -10,6 +11,9 @@ struct PresentPort {
     QString description;
     QString manufacturer;
     QString serialNumber;
+    std::optional<quint16> vendorId;  ///< a USB device's
+    std::optional<quint16> productId; ///< a USB device's
+    QString usbPath;                  ///< where it is plugged in: "1-1.2" (bus 1, hub port 1, port 2)
 };
 
 using PortEnumerator = std::function<QList<PresentPort>()>;
@@ -29,8 +33,12 @@ int maxNameLength();
 /// "ttyS<n>" is opened as "COM<n+1>"; other devices by their own name.
 QString portNameFor(const QString &systemName);
 
-/// The ports QSerialPortInfo finds.
+/// The ports QSerialPortInfo finds, with where each USB one is plugged in.
 QList<PresentPort> systemPorts();
+
+/// The USB port path in a tty's device path under /sys: ".../usb1/1-1/1-1.2/1-1.2:1.0/ttyUSB0"
+/// gives "1-1.2"; empty for a device that is not on USB.
+QString usbPathOf(const QString &sysDevicePath);
 
 /// Present ports under the names the port takes; a name the port cannot hold is left out.
 QList<PortEntry> presentPorts(const PortEnumerator &enumerate = systemPorts);

@@ -1,3 +1,4 @@
+#include "PortIdentity.h"
 #include "PortList.h"
 
 #include <QtTest>
@@ -28,6 +29,10 @@ private slots:
     void presentPortIsShownWithWhatItIs_data();
     void presentPortIsShownWithWhatItIs();
     void wizardListDescribesPresentPortsAndKeepsNamesBare();
+    void usbPathFromTheDevicePath_data();
+    void usbPathFromTheDevicePath();
+    void theSameAdapterComesBack_data();
+    void theSameAdapterComesBack();
 };
 
 void PortListTest::presentPortIsShownWithWhatItIs_data()
@@ -97,6 +102,71 @@ void PortListTest::wizardListDescribesPresentPortsAndKeepsNamesBare()
     QCOMPARE(entries[0].displayText, QStringLiteral("COM1"));
     QVERIFY(!entries[0].present);
     QCOMPARE(entries[16].displayText, QStringLiteral("ttyUSB0 – FT232R USB UART, FTDI, nr seryjny A50285BI"));
+}
+
+void PortListTest::usbPathFromTheDevicePath_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("usbPath");
+    QTest::newRow("behind a hub") << "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2/1-1.2:1.0/ttyUSB0"
+                                  << "1-1.2";
+    QTest::newRow("root port") << "/sys/devices/pci0000:00/0000:00:14.0/usb3/3-4/3-4:1.0/tty/ttyACM0"
+                               << "3-4";
+    QTest::newRow("built-in port") << "/sys/devices/pnp0/00:04/tty/ttyS0"
+                                   << "";
+    QTest::newRow("nothing there") << ""
+                                   << "";
+}
+
+void PortListTest::usbPathFromTheDevicePath()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, usbPath);
+    QCOMPARE(PortList::usbPathOf(device), usbPath);
+}
+
+void PortListTest::theSameAdapterComesBack_data()
+{
+    QTest::addColumn<PresentPort>("before");
+    QTest::addColumn<QList<PresentPort>>("now");
+    QTest::addColumn<QString>("returned"); ///< empty: not back
+    const PresentPort adapter{"ttyUSB0", "FT232R", "FTDI", "A1", 0x0403, 0x6001, "1-1.2"};
+    auto renamed = [](PresentPort port, const QString &name) {
+        port.systemName = name;
+        return port;
+    };
+    auto withSerial = [](PresentPort port, const QString &serial) {
+        port.serialNumber = serial;
+        return port;
+    };
+    auto at = [](PresentPort port, const QString &usbPath) {
+        port.usbPath = usbPath;
+        return port;
+    };
+    const PresentPort unnumbered = withSerial(adapter, "");
+    QTest::newRow("same serial, same name") << adapter << QList{adapter} << "ttyUSB0";
+    QTest::newRow("same serial, new name, another socket")
+        << adapter << QList{at(renamed(adapter, "ttyUSB1"), "1-3")} << "ttyUSB1";
+    QTest::newRow("another adapter under the old name") << adapter << QList{withSerial(adapter, "B2")} << "";
+    QTest::newRow("another adapter beside the returned one")
+        << adapter << QList{withSerial(adapter, "B2"), renamed(adapter, "ttyUSB1")} << "ttyUSB1";
+    QTest::newRow("not back") << adapter << QList<PresentPort>{} << "";
+    QTest::newRow("no serial: same ids at the same socket")
+        << unnumbered << QList{renamed(unnumbered, "ttyUSB2")} << "ttyUSB2";
+    QTest::newRow("no serial: same ids at another socket") << unnumbered << QList{at(unnumbered, "1-4")} << "";
+    QTest::newRow("no USB identity: its own name, to be tried")
+        << PresentPort{"ttyS0", "", "", ""} << QList<PresentPort>{} << "COM1";
+}
+
+// The adapter that comes back is the one that went: by serial number, else by ids and socket,
+// else (a built-in port, a pseudo-terminal) by its name; another adapter is never taken.
+void PortListTest::theSameAdapterComesBack()
+{
+    QFETCH(PresentPort, before);
+    QFETCH(QList<PresentPort>, now);
+    QFETCH(QString, returned);
+    const PortIdentity was = identityOf(PortList::portNameFor(before.systemName), {before});
+    QCOMPARE(returnedName(was, now).value_or(QString()), returned);
 }
 
 QTEST_GUILESS_MAIN(PortListTest)
