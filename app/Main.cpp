@@ -138,6 +138,7 @@ void TForm1::connectControls()
 void TForm1::connectLink()
 {
     connect(&link, &DeviceLink::opened, this, &TForm1::showPortOpened);
+    connect(&link, &DeviceLink::closed, this, [this] { readout->showNotLive(); });
     connect(&link, &DeviceLink::closed, this, &TForm1::showPortClosed);
     connect(&link, &DeviceLink::replyHandled, this,
             [this](const ReplyEffect &effect) { view->showReply(effect, link.device()); });

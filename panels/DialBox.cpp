@@ -48,6 +48,14 @@ void DialBox::showReading(float value, const QColor &bright, const QColor &dim)
     update();
 }
 
+void DialBox::clearReading()
+{
+    if (!reading_)
+        return;
+    reading_.reset();
+    update();
+}
+
 void DialBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

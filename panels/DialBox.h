@@ -19,6 +19,8 @@ public:
 
     /// Redraws the dial for this reading.
     void showReading(float value, const QColor &bright, const QColor &dim);
+    /// Black, as before the first reading.
+    void clearReading();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

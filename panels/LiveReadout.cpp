@@ -80,6 +80,7 @@ LiveReadout::LiveReadout(const std::array<SensorControls, 3> &sensors, std::arra
 void LiveReadout::UpdateReadout(const Sample &sample, int32_t mode)
 {
     last = sample;
+    live = true;
     for (size_t i = 0; i < 3; ++i) {
         const SensorControls &sensor = sensors[i];
         if (!sensor.active->isChecked())
@@ -96,13 +97,26 @@ void LiveReadout::UpdateReadout(const Sample &sample, int32_t mode)
     setLamp(lamps[1], sample.pk2);
 }
 
+void LiveReadout::showNotLive()
+{
+    live = false;
+    for (const SensorControls &sensor : sensors) {
+        setText(sensor.value, QStringLiteral("-------------"));
+        setText(sensor.cycles, QStringLiteral("-------"));
+        sensor.gauge->setValue(0);
+        sensor.dial->clearReading();
+    }
+    for (QLabel *lamp : lamps)
+        setLamp(lamp, false);
+}
+
 QString LiveReadout::Timer1Timer(double measTime, bool continuous, int periodMs)
 {
     const QString rate =
         DecimalComma(continuous || periodMs <= 0 ? QString() : QString::asprintf("%3.5f", 1000.0 / periodMs));
     labels.rate->setText(rate);
     labels.time->setText(DecimalComma(FormatGeneral(RoundDecimal(measTime, -2))));
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3 && live; ++i) {
         const SensorControls &sensor = sensors[i];
         if (sensor.active->isChecked())
             sensor.dial->showReading(last.value[i], QColor(ChannelColours::sensor[i]),

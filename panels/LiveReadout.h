@@ -22,6 +22,9 @@ public:
     LiveReadout(const std::array<SensorControls, 3> &sensors, std::array<QLabel *, 2> lamps, Labels labels);
 
     void UpdateReadout(const Sample &sample, int32_t mode);
+    /// The link is gone: dashes in the fields, the gauges and dials empty and the lamps dark, as
+    /// before the first reading, until the next sample.
+    void showNotLive();
     /// The 50 ms tick; the caller skips it until the pacing has measured its first step.
     /// Returns the sampling rate as shown.
     QString Timer1Timer(double measTime, bool continuous, int periodMs);
@@ -31,4 +34,5 @@ private:
     std::array<QLabel *, 2> lamps;
     Labels labels;
     Sample last;
+    bool live = true; ///< false from showNotLive to the next sample
 };

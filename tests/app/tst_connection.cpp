@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -358,11 +359,26 @@ void ConnectionTest::corruptRepliesStallIdentification()
 void ConnectionTest::unpluggedInstrumentReportsTheClose()
 {
     Rig rig;
+    // PK1 lit by every reading, so that the unplug has a lamp to put out.
+    rig.sim.withModel([](SimInstrument &model) {
+        SimParams params = model.params();
+        params.PK1 = -1.0f;
+        model.setParams(params);
+    });
     QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    auto *value = rig.formChild<QLineEdit>("Edit1");
+    auto *lamp = rig.formChild<QLabel>("Panel1");
+    const QColor dark = lamp->palette().color(QPalette::Window);
+    rig.formChild<QCheckBox>("CheckBox1")->setChecked(true);
+    rig.form().SpeedButton10Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!value->text().startsWith('-') && lamp->palette().color(QPalette::Window) != dark, 5000);
     rig.sim.disconnect();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.program->link().connection().portOpen, 3000);
     QCOMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port " + rig.port()});
     QVERIFY(!rig.program->link().port().running());
+    // Nothing shown as live any more.
+    QCOMPARE(value->text(), QStringLiteral("-------------"));
+    QCOMPARE(lamp->palette().color(QPalette::Window), dark);
 }
 
 // An instrument whose terminal comes back under another name is reached again by the name
