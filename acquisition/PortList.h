@@ -7,6 +7,14 @@
 
 /// A serial port present on this machine, as the system describes it.
 struct PresentPort {
+    // Listed by what is known; a USB identity only where there is one.
+    PresentPort(QString systemName = {}, QString description = {}, QString manufacturer = {}, QString serialNumber = {},
+                std::optional<quint16> vendorId = {}, std::optional<quint16> productId = {}, QString usbPath = {})
+        : systemName(std::move(systemName)), description(std::move(description)), manufacturer(std::move(manufacturer)),
+          serialNumber(std::move(serialNumber)), vendorId(vendorId), productId(productId), usbPath(std::move(usbPath))
+    {
+    }
+
     QString systemName; ///< the device's name under /dev: "ttyS0", "ttyUSB0"
     QString description;
     QString manufacturer;

@@ -65,7 +65,7 @@ void WizardPortsTest::choosingPutsTheBareName()
 {
     Wizard w;
     w.form.show();
-    for (const QString &name : {"ttyUSB0", "COM3"}) {
+    for (const char *name : {"ttyUSB0", "COM3"}) {
         const int line = w.line(name);
         QVERIFY(line >= 0);
         w.list->setCurrentIndex(line);
