@@ -18,7 +18,9 @@ bool AcquisitionPacer::idlePass(bool continuous, int periodMs, int32_t deviceTyp
     s.timePrev = s.timeNow;
 
     bool send = false;
-    if (s.GO && deviceType != 0) {
+    if (s.GO && suspended_) {
+        s.measTime += s.idleStep;
+    } else if (s.GO && deviceType != 0) {
         s.measTime += s.idleStep;
         if (!continuous) {
             s.nextRequestIn -= s.idleStep;
@@ -55,7 +57,7 @@ bool AcquisitionPacer::frameHandled(bool continuous, int periodMs, int32_t devic
 void AcquisitionPacer::requestWake(bool continuous, int32_t deviceType)
 {
     const AcquisitionState &s = state_;
-    if (!s.GO || deviceType == 0)
+    if (!s.GO || deviceType == 0 || suspended_)
         wake(-1);
     else if (!continuous)
         wake(std::max(0.0, s.nextRequestIn));
@@ -90,6 +92,7 @@ void AcquisitionPacer::stop()
     state_.measTime = 0;
     state_.nextRequestIn = 0;
     startAt_ = 0;
+    suspended_ = false;
     wake(-1);
 }
 
@@ -107,8 +110,32 @@ void AcquisitionPacer::hold()
     wake(-1);
 }
 
+void AcquisitionPacer::suspend(bool deviceKnown)
+{
+    state_.measTime = elapsed(deviceKnown);
+    restartStep();
+    state_.zapytanie = false;
+    suspended_ = true;
+    wake(-1);
+}
+
+void AcquisitionPacer::resume()
+{
+    if (!suspended_)
+        return;
+    state_.measTime = elapsed(true);
+    restartStep();
+    suspended_ = false;
+    state_.zapytanie = false;
+    state_.nextRequestIn = 0;
+    if (state_.GO)
+        wake(0);
+}
+
 void AcquisitionPacer::deviceIdentified()
 {
+    if (suspended_) // the time of the absence is counted already
+        return;
     restartStep();
     if (state_.GO)
         wake(0);
@@ -129,7 +156,7 @@ void AcquisitionPacer::continueFrom(double seconds, bool deviceKnown)
 
 double AcquisitionPacer::elapsed(bool deviceKnown) const
 {
-    if (!state_.GO || !deviceKnown)
+    if (!state_.GO || !(deviceKnown || suspended_))
         return state_.measTime;
     return state_.measTime + std::max(0.0, clock_() - state_.timePrev);
 }

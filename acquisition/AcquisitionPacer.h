@@ -45,6 +45,13 @@ public:
     void pause();
     /// Requests stop leaving; the time stays as it is.
     void hold();
+    /// The line is gone for a while: no request leaves, and a running acquisition's time goes
+    /// on with the clock whatever is known of the instrument, so that it tells the truth when
+    /// sampling resumes. Identifying the instrument meanwhile keeps that time.
+    void suspend(bool deviceKnown);
+    /// Sampling goes on at once, with nothing outstanding.
+    void resume();
+    bool suspended() const { return suspended_; }
     /// The instrument has just been identified: a running acquisition goes on from now.
     void deviceIdentified();
     /// The acquisition time from here on counts from `seconds`.
@@ -68,4 +75,5 @@ private:
     WakeTimer wake_;
     AcquisitionState state_;
     double startAt_ = 0; ///< measTime at the next start
+    bool suspended_ = false;
 };

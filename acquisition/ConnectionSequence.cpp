@@ -81,12 +81,10 @@ SequenceTick ConnectionSequence::tick(DeviceState &device, ConnectionState &conn
         setStep(WizardIdle);
         connection.deviceFound = true;
         connection.portOpen = connection.baudChosen = connection.portChosen = true;
-        // The instrument's values become the wanted ones, except the resolutions the panel holds.
-        DeviceParams &set = device.Set;
-        float resolutions[3];
-        std::copy(std::begin(set.Res), std::end(set.Res), resolutions);
-        set = device.Stan;
-        std::copy(std::begin(resolutions), std::end(resolutions), std::begin(set.Res));
+        // The instrument's values become the wanted ones, except the resolutions the panel holds
+        // and, when resuming, what the user changed while the line was gone.
+        device.Set = mergeWanted(device.Set, wantedAtLoss_.value_or(device.Set), device.Stan);
+        wantedAtLoss_.reset();
         result.completedStep = WizardFinish;
         result.finished = true;
     } else if (wait) {
@@ -102,6 +100,30 @@ SequenceTick ConnectionSequence::tick(DeviceState &device, ConnectionState &conn
     if (wait && ++ticks_ > wait->tickLimit)
         result.showFailure = true;
     return result;
+}
+
+DeviceParams mergeWanted(const DeviceParams &wanted, const DeviceParams &atLoss, const DeviceParams &reported)
+{
+    DeviceParams merged = reported;
+    const auto keepChanged = [](auto &into, const auto &now, const auto &before) {
+        if (now != before)
+            into = now;
+    };
+    keepChanged(merged.PK1, wanted.PK1, atLoss.PK1);
+    keepChanged(merged.PK2, wanted.PK2, atLoss.PK2);
+    keepChanged(merged.Q_NR, wanted.Q_NR, atLoss.Q_NR);
+    keepChanged(merged.LED, wanted.LED, atLoss.LED);
+    keepChanged(merged.decp, wanted.decp, atLoss.decp);
+    keepChanged(merged.Beep, wanted.Beep, atLoss.Beep);
+    keepChanged(merged.mode, wanted.mode, atLoss.mode);
+    keepChanged(merged.OnTime, wanted.OnTime, atLoss.OnTime);
+    for (int i = 0; i < 3; ++i) {
+        keepChanged(merged.UZP[i], wanted.UZP[i], atLoss.UZP[i]);
+        keepChanged(merged.Offset[i], wanted.Offset[i], atLoss.Offset[i]);
+        keepChanged(merged.COEF[i], wanted.COEF[i], atLoss.COEF[i]);
+        merged.Res[i] = wanted.Res[i];
+    }
+    return merged;
 }
 
 QString versionText(int32_t version)

@@ -45,7 +45,18 @@ public:
     static void forgetParameters(DeviceState &device);
 
     /// The port is open: the next tick starts identification.
-    void begin() { setStep(WizardIdentify); }
+    void begin()
+    {
+        wantedAtLoss_.reset();
+        setStep(WizardIdentify);
+    }
+    /// The same after the line came back: at the end, what the user changed since `wantedAtLoss`
+    /// stays wanted and everything else takes the instrument's values.
+    void beginResume(const DeviceParams &wantedAtLoss)
+    {
+        wantedAtLoss_ = wantedAtLoss;
+        setStep(WizardIdentify);
+    }
     /// Reads the sensors and every parameter again, as after the identification, and adopts them.
     void beginReload() { setStep(WizardSensors); }
     void abort() { setStep(WizardIdle); }
@@ -65,7 +76,12 @@ private:
 
     int step_ = WizardIdle;
     int ticks_ = 0;
+    std::optional<DeviceParams> wantedAtLoss_;
 };
+
+/// The wanted values after a connection that resumes: each value the user changed since
+/// `atLoss` is kept, any other takes the reported one; the resolutions are the panel's.
+DeviceParams mergeWanted(const DeviceParams &wanted, const DeviceParams &atLoss, const DeviceParams &reported);
 
 /// A version number as the wizard shows it: a point after the first digit (12 → "1.2", 5 → "5.").
 QString versionText(int32_t version);

@@ -11,6 +11,8 @@ struct ConnectionState {
     bool portChosen = true;
     bool baudChosen = true;
     bool deviceFound = false;
+    /// The line was lost while the instrument was connected, and the program waits for it to come back.
+    bool awaitingReturn = false;
     int32_t baudRate = 57600;
 
     const QString &portName() const { return portName_; }

@@ -113,6 +113,14 @@ SequenceTick DeviceLink::connectionStep(ConnectionSequence &sequence)
     return tick;
 }
 
+void DeviceLink::beginResuming()
+{
+    connection_.deviceFound = false;
+    device_.Recv = ParamFlags{};
+    device_.deviceType = DeviceUnknown;
+    pacingInputsChanged();
+}
+
 void DeviceLink::want(const std::function<void(DeviceParams &wanted)> &change)
 {
     change(device_.Set);
@@ -156,6 +164,19 @@ void DeviceLink::holdAcquisition()
         ApplicationIdle();
     std::lock_guard lock(pacingMutex_);
     pacer_.hold();
+}
+
+void DeviceLink::suspendAcquisition()
+{
+    std::lock_guard lock(pacingMutex_);
+    pacer_.suspend(pacing_.deviceType != 0);
+}
+
+void DeviceLink::resumeAcquisition()
+{
+    std::lock_guard lock(pacingMutex_);
+    pacer_.resume();
+    samplePeriod_.restartAt(pacer_.state().measTime);
 }
 
 void DeviceLink::setAcquisitionTime(double seconds)
@@ -324,8 +345,17 @@ void DeviceLink::portNotification(int event, bool lost)
         connection_.portOpen = true;
         emit opened(std::exchange(quietPending_, false));
     } else {
-        // Cleared before anyone is told: nothing may take the port for open any more.
+        // Cleared before anyone is told: nothing may take the port for open, nor the instrument
+        // for reachable, any more.
+        const bool wasConnected = connection_.deviceFound;
         connection_.portOpen = false;
+        connection_.deviceFound = false;
+        if (reload_.running()) {
+            reload_.abort();
+            reloadTimer_->stop();
+        }
+        if (lost && wasConnected)
+            emit instrumentLost();
         emit closed(lost);
     }
 }

@@ -71,6 +71,11 @@ public:
     void beginConnecting();
     /// One tick of a connection sequence run over the link's state; its request is sent.
     SequenceTick connectionStep(ConnectionSequence &sequence);
+    /// The line came back after a loss: nothing known of the instrument counts any more, not
+    /// even its sensors, so that it is identified and read in full.
+    void beginResuming();
+    /// While the program waits for a lost instrument to come back.
+    void setAwaitingReturn(bool waiting) { connection_.awaitingReturn = waiting; }
 
     // The instrument's parameters.
 
@@ -98,6 +103,10 @@ public:
     void pauseAcquisition();
     /// Requests stop leaving; the acquisition time stays as it is.
     void holdAcquisition();
+    /// The line is gone: no request leaves and a running acquisition's time follows the clock.
+    void suspendAcquisition();
+    /// Sampling goes on at once, as it was, after the line came back.
+    void resumeAcquisition();
     /// The acquisition time is set, as when the chart starts recording (0) or a run goes on.
     void setAcquisitionTime(double seconds);
     /// A run taken back from its journal goes on from `seconds`, the next START included.
@@ -129,6 +138,8 @@ public:
 
 signals:
     void opened(bool quiet);
+    /// The line failed while the instrument was connected; comes just before closed().
+    void instrumentLost();
     /// The port closed: `lost` when the line failed under it (the adapter pulled out, the
     /// device gone), not when the program closed it.
     void closed(bool lost);

@@ -19,6 +19,13 @@ public:
         return periodMs;
     }
 
+    /// Counts afresh from `measTime`: the frames before say nothing of the period after it.
+    void restartAt(double measTime)
+    {
+        periodFrameCount = 0;
+        periodMarkTime = measTime;
+    }
+
 private:
     int periodFrameCount = 0;
     double periodMarkTime = 0;

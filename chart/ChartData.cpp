@@ -26,6 +26,18 @@ void ChartData::clear()
 {
     for (auto &series : series_)
         series.clear();
+    gaps_.clear();
+}
+
+void ChartData::addGap(double at)
+{
+    gaps_.insert(std::upper_bound(gaps_.begin(), gaps_.end(), at), at);
+}
+
+bool ChartData::gapBetween(double from, double to) const
+{
+    const auto next = std::lower_bound(gaps_.begin(), gaps_.end(), from);
+    return next != gaps_.end() && *next < to;
 }
 
 std::size_t ChartData::longestSeries() const

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 /// How a series is titled and drawn, and the colour every one of its points carries.
 struct SeriesStyle {
@@ -27,8 +28,16 @@ public:
     const PointSeries &series(int i) const { return series_[std::size_t(i)]; }
     const SeriesStyle &style(int i) const { return styles_[std::size_t(i)]; }
 
-    /// Empties the series 0, 1, 2, 3 and 4, in this order.
+    /// Empties the series 0, 1, 2, 3 and 4, in this order, and forgets the gaps.
     void clear();
+
+    /// The line was lost at acquisition time `at`: no line is drawn across it, from the last
+    /// point before to the first after.
+    void addGap(double at);
+    /// The gaps' times in ascending order.
+    const std::vector<double> &gaps() const { return gaps_; }
+    /// Whether a line from x `from` to x `to` (from <= to) would cross a gap.
+    bool gapBetween(double from, double to) const;
 
     /// The largest point count of all series.
     std::size_t longestSeries() const;
@@ -36,6 +45,7 @@ public:
 private:
     std::array<PointSeries, SeriesCount> series_;
     std::array<SeriesStyle, SeriesCount> styles_;
+    std::vector<double> gaps_;
 };
 
 /// Which series the legend shows.

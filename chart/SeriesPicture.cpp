@@ -108,9 +108,13 @@ void SeriesPicture::paint(QPainter &painter, double fromPixel) const
         if (first != line.begin())
             --first;
         QPointF previous;
+        const bool gaps = !data_.gaps().empty();
         for (auto p = first; p != line.end(); ++p) {
             const QPointF at(xAxis->coordToPixel(p->x), yAxis->coordToPixel(p->y));
-            if (p != first) {
+            if (p != first && gaps && data_.gapBetween((p - 1)->x, p->x)) {
+                painter.drawPoint(previous); // a lone point either side of the gap still shows
+                painter.drawPoint(at);
+            } else if (p != first) {
                 if (style.steps) {
                     const QPointF corner(at.x(), previous.y());
                     painter.drawLine(previous, corner);

@@ -23,6 +23,10 @@ void count(JournalSummary &summary, const JournalRecord &record)
     case JournalRecord::Type::RegisterClear:
         summary.registerRows = 0;
         break;
+    case JournalRecord::Type::ChartGap:
+        // A run taken back goes on after the absence, not from the last sample before it.
+        summary.lastTime = record.point.measTime;
+        break;
     }
 }
 

@@ -27,6 +27,14 @@ JournalRecord JournalRecord::cleared(Type type)
     return r;
 }
 
+JournalRecord JournalRecord::chartGap(double at)
+{
+    JournalRecord r;
+    r.type = Type::ChartGap;
+    r.point.measTime = at;
+    return r;
+}
+
 namespace JournalFormat {
 namespace {
 
@@ -93,6 +101,12 @@ RecordBytes encode(const JournalRecord &record)
         put(at, r.localMs);
         break;
     }
+    case JournalRecord::Type::ChartGap:
+        put(at, quint8(0));
+        put(at, quint16(0));
+        at += 3 * sizeof(float);
+        put(at, record.point.measTime);
+        break;
     case JournalRecord::Type::ChartClear:
     case JournalRecord::Type::RegisterClear:
         break;
@@ -133,6 +147,10 @@ std::optional<JournalRecord> decode(const unsigned char *bytes)
         row.localMs = take<qint64>(at);
         break;
     }
+    case JournalRecord::Type::ChartGap:
+        at += 3 * sizeof(float);
+        r.point.measTime = take<double>(at);
+        break;
     case JournalRecord::Type::ChartClear:
     case JournalRecord::Type::RegisterClear:
         break;

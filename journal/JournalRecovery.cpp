@@ -61,6 +61,9 @@ JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &
         case JournalRecord::Type::RegisterClear:
             store.clear();
             break;
+        case JournalRecord::Type::ChartGap:
+            chart.addGap(record.point.measTime);
+            break;
         }
     };
     return readJournal(path, visit, progress);
@@ -131,7 +134,7 @@ QString copySide(const QString &path, JournalRecord::Type side, JournalSink &sin
 {
     using T = JournalRecord::Type;
     const auto onSide = [side](T type) {
-        return side == T::ChartClear ? type == T::ChartPoint || type == T::ChartClear
+        return side == T::ChartClear ? type == T::ChartPoint || type == T::ChartClear || type == T::ChartGap
                                      : type == T::RegisterRow || type == T::RegisterClear;
     };
     std::vector<unsigned char> batch;

@@ -158,6 +158,12 @@ void RunJournal::chartPoint(const ChartSample &point)
     append(JournalRecord::chartPoint(point));
 }
 
+void RunJournal::chartGap(double at)
+{
+    if (chartPoints_ > 0) // a gap before any point shows nothing
+        append(JournalRecord::chartGap(at));
+}
+
 void RunJournal::registerRow(const RegisterRow &row)
 {
     ++registerRows_;

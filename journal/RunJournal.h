@@ -65,6 +65,8 @@ public:
 
     void chartPoint(const ChartSample &point);
     void chartCleared();
+    /// The line to the instrument was lost at acquisition time `at`, while points were being recorded.
+    void chartGap(double at);
     void registerRow(const RegisterRow &row);
     void registerCleared();
     /// Everything the chart, or the register, holds was saved in a file.

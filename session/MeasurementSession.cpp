@@ -75,6 +75,14 @@ void MeasurementSession::clearChart()
     emit chartCleared();
 }
 
+void MeasurementSession::markGap(double at)
+{
+    if (!recording_)
+        return;
+    chart_.addGap(at);
+    emit gapMarked(at);
+}
+
 void MeasurementSession::registerReading()
 {
     appendRow({clock_.now(), shown_, active_, pk1_, pk2_, {}});

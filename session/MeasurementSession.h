@@ -45,6 +45,8 @@ public:
     /// Stop: recording ends, the chart is cleared and the acquisition time starts again at 0.
     void stopRecording();
     void clearChart();
+    /// The line to the instrument was lost at acquisition time `at`: a recording chart shows the gap.
+    void markGap(double at);
     bool recording() const { return recording_; }
     const ChartData &chart() const { return chart_; }
 
@@ -76,6 +78,8 @@ signals:
     /// A point recorded into the chart.
     void pointAppended(const ChartSample &point);
     void chartCleared();
+    /// A gap marked in the recording chart.
+    void gapMarked(double at);
     /// A row appended to the register.
     void rowRegistered(const RegisterRow &row);
     void registerCleared();

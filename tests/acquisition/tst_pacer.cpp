@@ -49,6 +49,8 @@ private slots:
     void pauseTwiceContinuesTime();
     void continuedRunStartsFromItsTime();
     void stopLeavesTheOutstandingRequest();
+    void suspendedTimeFollowsTheClock_data();
+    void suspendedTimeFollowsTheClock();
 };
 
 void PacerTest::idleStepFromTheMonotonicClock_data()
@@ -241,6 +243,54 @@ void PacerTest::stopLeavesTheOutstandingRequest()
     QVERIFY(!p.passAt(0.065, true));
     QCOMPARE(p.pacer.state().bledna_transmisja, 1);
     QVERIFY(p.passAt(0.066, true));
+}
+
+void PacerTest::suspendedTimeFollowsTheClock_data()
+{
+    QTest::addColumn<bool>("continuous");
+    QTest::addColumn<bool>("identifiedMeanwhile");
+    QTest::newRow("timed") << false << false;
+    QTest::newRow("continuous") << true << false;
+    QTest::newRow("timed, identified again") << false << true;
+    QTest::newRow("continuous, identified again") << true << true;
+}
+
+// While the line is gone no request leaves, whatever the instrument's type says, and the run's
+// time follows the clock; sampling resumes at once with nothing outstanding.
+void PacerTest::suspendedTimeFollowsTheClock()
+{
+    QFETCH(bool, continuous);
+    QFETCH(bool, identifiedMeanwhile);
+    Pacing p;
+    p.passAt(0);
+    p.pacer.start();
+    QVERIFY(p.passAt(1.0, continuous));
+    p.now = 1001.5;
+    p.pacer.suspend(true);
+    QVERIFY(!p.pacer.state().zapytanie);
+    QCOMPARE(p.wakeAt, -1.0);
+    for (double at : {2.0, 3.0, 4.0}) {
+        QVERIFY(!p.passAt(at, continuous, 100, 0)); // identification cleared the type
+        QVERIFY(!p.passAt(at + 0.5, continuous, 100, 3));
+    }
+    QCOMPARE(p.wakeAt, -1.0);
+    if (identifiedMeanwhile)
+        p.pacer.deviceIdentified();
+    p.now = 1005.0;
+    QVERIFY(std::abs(p.pacer.elapsed(false) - 5.0) < 1e-9);
+    p.pacer.resume();
+    QVERIFY(!p.pacer.suspended());
+    QCOMPARE(p.wakeAt, p.now);
+    QVERIFY(p.wakeUp(continuous));
+    QVERIFY(std::abs(p.pacer.state().measTime - 5.0) < 1e-9);
+
+    // Paused meanwhile, the absence does not count; a stop ends the suspension.
+    p.pacer.suspend(true);
+    p.pacer.pause();
+    p.passAt(10.0, continuous);
+    QVERIFY(std::abs(p.pacer.state().measTime - 5.0) < 1e-9);
+    p.pacer.stop();
+    QVERIFY(!p.pacer.suspended());
 }
 
 QTEST_APPLESS_MAIN(PacerTest)

@@ -65,6 +65,7 @@ private slots:
     void steps();
     void finishAdoptsReportedValuesButResolutions();
     void forgetParametersKeepsPresenceAndResolutions();
+    void resumingKeepsWhatTheUserChanged();
 };
 
 void SequenceTest::identificationStartsIt()
@@ -170,6 +171,67 @@ void SequenceTest::forgetParametersKeepsPresenceAndResolutions()
     ConnectionSequence::forgetParameters(device);
     QCOMPARE(changes(before, snapshot(device)),
              (QStringList{"Recv.Res[0]=1", "Recv.Res[1]=1", "Recv.Res[2]=1", "Recv.presenceKnown=1"}));
+}
+
+// After the line came back, a value the user changed meanwhile is written, not overwritten by
+// what the instrument reports; every other value is the instrument's, changed there or not.
+void SequenceTest::resumingKeepsWhatTheUserChanged()
+{
+    DeviceParams atLoss;
+    atLoss.PK1 = 1;
+    atLoss.PK2 = 2;
+    atLoss.LED = 1;
+    atLoss.mode = 1;
+    atLoss.UZP[1] = 5;
+    atLoss.Offset[2] = 7;
+    atLoss.COEF[0] = 0.5f;
+    std::fill(std::begin(atLoss.Res), std::end(atLoss.Res), 1024.0f);
+    DeviceParams wanted = atLoss;
+    wanted.PK1 = 10;    // the user's
+    wanted.LED = 0;     // the user's, and the instrument changed it too
+    wanted.Res[2] = 64; // the panel's, whatever is reported
+    DeviceParams reported = atLoss;
+    reported.LED = 2;
+    reported.mode = 3;      // changed at the instrument
+    reported.Offset[2] = 8; // changed at the instrument
+    reported.Res[0] = 4096;
+
+    DeviceParams expected = reported;
+    expected.PK1 = 10;
+    expected.LED = 0;
+    std::copy(std::begin(wanted.Res), std::end(wanted.Res), std::begin(expected.Res));
+    const DeviceParams merged = mergeWanted(wanted, atLoss, reported);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&merged), sizeof merged),
+             QByteArray(reinterpret_cast<const char *>(&expected), sizeof expected));
+
+    // Through a whole sequence: only the user's change differs from the report at the end.
+    DeviceState device;
+    ConnectionState connection;
+    ConnectionSequence sequence;
+    sequence.begin();
+    for (int tick = 0; tick < 200 && sequence.running(); ++tick)
+        if (const SequenceTick t = sequence.tick(device, connection); t.request)
+            answer(device, *t.request);
+    const DeviceParams connectedWith = device.Set;
+    device = DeviceState{};
+    device.Set = connectedWith;
+    device.Set.PK2 = 99;
+    sequence.beginResume(connectedWith);
+    for (int tick = 0; tick < 200 && sequence.running(); ++tick)
+        if (const SequenceTick t = sequence.tick(device, connection); t.request)
+            answer(device, *t.request);
+    QVERIFY(connection.deviceFound);
+    QCOMPARE(device.Set.PK2, 99.0f);
+    QCOMPARE(device.Set.PK1, device.Stan.PK1);
+    QCOMPARE(device.Set.LED, device.Stan.LED);
+    QCOMPARE(device.Set.Res[0], connectedWith.Res[0]);
+
+    // A resume does not outlive its sequence: the next plain connection adopts the report.
+    sequence.begin();
+    for (int tick = 0; tick < 200 && sequence.running(); ++tick)
+        if (const SequenceTick t = sequence.tick(device, connection); t.request)
+            answer(device, *t.request);
+    QCOMPARE(device.Set.PK2, device.Stan.PK2);
 }
 
 QTEST_APPLESS_MAIN(SequenceTest)

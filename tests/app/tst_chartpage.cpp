@@ -25,6 +25,8 @@ private slots:
     void hiddenChartPaintedWhenShown();
     void framesDrawOnlyWhatArrived_data();
     void framesDrawOnlyWhatArrived();
+    void noLineAcrossAGap_data();
+    void noLineAcrossAGap();
 };
 
 // Script: R record, P pause, S stop, C clear (the buttons), a a sample.
@@ -424,6 +426,50 @@ void ChartPageTest::framesDrawOnlyWhatArrived()
         for (int x = 0; x < kept.width(); ++x)
             differing += kept.pixel(x, y) != whole.pixel(x, y);
     QCOMPARE(differing, 0);
+}
+
+void ChartPageTest::noLineAcrossAGap_data()
+{
+    QTest::addColumn<bool>("gap");
+    QTest::newRow("line lost for 10 s") << true;
+    QTest::newRow("no loss") << false;
+}
+
+// While the line to the instrument was gone, no line of any series (the output lines' steps
+// included) is drawn across the time it was gone; the points either side still are.
+void ChartPageTest::noLineAcrossAGap()
+{
+    QFETCH(bool, gap);
+    Fixture f;
+    f.page.resize(900, 500);
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    f.page.SpeedButton15Click();
+    for (int i = 0; i < 10; ++i)
+        f.sample(i % 2, i % 3 == 0);
+    if (gap)
+        f.session.markGap(9.5);
+    f.measTime = 20;
+    for (int i = 0; i < 10; ++i)
+        f.sample(i % 2 == 0, i % 3 != 0);
+    QTRY_VERIFY(rangeIs(f.xRange(), 0, 29));
+    QTest::qWait(100);
+    QCustomPlot *plot = f.plot();
+    const QImage picture = plot->toPixmap().toImage();
+    // Below the legend; PK1's white is left out, as the grid is white too: PK2 has steps as well.
+    const int top = int(plot->yAxis->coordToPixel(200)), bottom = plot->axisRect()->rect().bottom();
+    const auto lineColoured = [&](int fromX, int toX) {
+        int count = 0;
+        for (int x = fromX; x <= toX; ++x)
+            for (int y = top; y <= bottom; ++y)
+                for (int s : {0, 1, 2, 4})
+                    count += picture.pixel(x, y) == f.session.chart().style(s).lineColour;
+        return count;
+    };
+    const int gapFrom = int(plot->xAxis->coordToPixel(10.5)), gapTo = int(plot->xAxis->coordToPixel(18.5));
+    QCOMPARE(lineColoured(gapFrom, gapTo) == 0, gap);
+    QVERIFY(lineColoured(int(plot->xAxis->coordToPixel(2)), int(plot->xAxis->coordToPixel(7))) > 0);
+    QVERIFY(lineColoured(int(plot->xAxis->coordToPixel(22)), int(plot->xAxis->coordToPixel(27))) > 0);
 }
 
 QTEST_MAIN(ChartPageTest)

@@ -15,6 +15,8 @@ inline std::vector<JournalRecord> sampleRun(int count)
     for (int i = 0; i < count; ++i) {
         if (i % 11 == 10) {
             run.push_back(JournalRecord::cleared(i % 22 == 10 ? T::ChartClear : T::RegisterClear));
+        } else if (i % 13 == 12) {
+            run.push_back(JournalRecord::chartGap(0.005 * i + 0.003));
         } else if (i % 4 == 3) {
             RegisterRow row;
             row.localMs = 1'800'000'000'000 + i * 7;

@@ -138,6 +138,9 @@ private slots:
         point.measTime = 7.5;
         readAll(write(journalBytes({JournalRecord::chartPoint(point), JournalRecord::registerRow(row)})), &scan);
         QCOMPARE(scan.summary.lastTime, 500.0);
+        // After a gap the run goes on from the time the line was lost, not from before it.
+        readAll(write(journalBytes({JournalRecord::chartPoint(point), JournalRecord::chartGap(9.25)})), &scan);
+        QCOMPARE(scan.summary.lastTime, 9.25);
     }
 
     void notAJournal_data()

@@ -35,12 +35,18 @@ void feed(RunJournal &journal, const std::vector<JournalRecord> &run, ChartData 
             store.clear();
             journal.registerCleared();
             break;
+        case T::ChartGap:
+            if (chart.longestSeries() > 0) // as the journal, which keeps no gap before any point
+                chart.addGap(r.point.measTime);
+            journal.chartGap(r.point.measTime);
+            break;
         }
     }
 }
 
 void compareCharts(const ChartData &got, const ChartData &want)
 {
+    QCOMPARE(got.gaps(), want.gaps());
     for (int s = 0; s < ChartData::SeriesCount; ++s) {
         QCOMPARE(got.series(s).size(), want.series(s).size());
         for (std::size_t i = 0; i < want.series(s).size(); ++i) {
