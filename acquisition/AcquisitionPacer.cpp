@@ -106,6 +106,10 @@ void AcquisitionPacer::pause()
 
 void AcquisitionPacer::hold()
 {
+    if (suspended_) { // the absence counts up to now, and then nothing more
+        state_.measTime = elapsed(true);
+        suspended_ = false;
+    }
     state_.GO = false;
     wake(-1);
 }

@@ -56,6 +56,7 @@ TAsystentForm::TAsystentForm(DeviceLink &link, UserDialogs &dialogs, PortEnumera
     connect(Timer1, &QTimer::timeout, this, &TAsystentForm::Timer1Timer);
     Timer1->start(50);
     showSavedPort();
+    connect(&link, &DeviceLink::closed, this, &TAsystentForm::showClosed);
 }
 
 void TAsystentForm::showSavedPort()
@@ -109,6 +110,7 @@ void TAsystentForm::showMessage(const QString &text)
 
 void TAsystentForm::ShowResetDisplay()
 {
+    showsFailure = false;
     for (Row &r : rows) {
         r.label->hide();
         if (r.value)
@@ -120,6 +122,7 @@ void TAsystentForm::ShowResetDisplay()
 
 void TAsystentForm::ShowFailureDisplay()
 {
+    showsFailure = true;
     for (Row &r : rows) {
         if (r.mark->isHidden())
             r.mark->setPixmap(marks[size_t(Mark::Failed)]);
@@ -134,6 +137,7 @@ void TAsystentForm::ShowFailureDisplay()
 
 void TAsystentForm::BitBtn3Click()
 {
+    emit connectingBegun();
     ui->BitBtn2->show();
     ui->BitBtn3->setEnabled(false);
     ui->BitBtn4->setEnabled(true);
@@ -263,8 +267,44 @@ void TAsystentForm::showCompleted(int step)
     }
 }
 
+void TAsystentForm::showClosed()
+{
+    if (sequence.running()) { // lost while connecting: the failure shows where it stopped
+        sequence.abort();
+        ShowFailureDisplay();
+        ui->BitBtn2->hide();
+        return;
+    }
+    if (showsFailure) // where the connection failed stays readable
+        return;
+    ShowResetDisplay();
+    setProgress(0);
+    ui->BitBtn3->setEnabled(true);
+    ui->BitBtn4->setEnabled(false);
+}
+
+void TAsystentForm::showResumed()
+{
+    showsFailure = false;
+    for (Row &r : rows) {
+        r.mark->setPixmap(marks[size_t(Mark::Done)]);
+        r.mark->show();
+        r.label->show();
+        if (r.value)
+            r.value->show();
+    }
+    const DeviceState &device = link.device();
+    ui->Label3->setText(link.connection().portName());
+    ui->Label10->setText(versionText(device.hwVersion));
+    ui->Label12->setText(versionText(device.swVersion));
+    ui->BitBtn2->hide();
+    ui->BitBtn3->setEnabled(false);
+    ui->BitBtn4->setEnabled(true);
+}
+
 void TAsystentForm::showFinished()
 {
+    showsFailure = false;
     for (int mark : {22, 13, 23}) {
         setMark(mark, Mark::Done);
         row(mark).mark->show();

@@ -39,12 +39,16 @@ public:
     int wizardStep() const { return sequence.step(); }
     /// The port list starts at the port saved in the settings.
     void showSavedPort();
+    /// The instrument was taken up again without the window: every step shows done.
+    void showResumed();
 
 signals:
     /// "Połącz" has tried the port, 100 ms after the click.
     void openFinished(bool opened);
     /// The sequence found the instrument and adopted its values.
     void connected();
+    /// "Połącz" was clicked: a connection by hand begins.
+    void connectingBegun();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,6 +68,8 @@ private:
     void openPort();
     void showCompleted(int step);
     void showFinished();
+    /// The port closed: the steps no longer stand, and "Połącz" may be clicked again.
+    void showClosed();
     void setProgress(int value);
     void fillPortList();
 
@@ -79,4 +85,5 @@ private:
     ConnectionSequence sequence;
     QTimer *Timer1;
     bool inMessage = false;
+    bool showsFailure = false;
 };

@@ -145,8 +145,10 @@ QStringList syncListing(const DeviceState &device, const AcquisitionState &acqui
     return lines;
 }
 
-std::optional<QString> statusText(bool deviceFound, bool GO)
+std::optional<QString> statusText(bool deviceFound, bool GO, bool awaitingReturn)
 {
+    if (awaitingReturn)
+        return QStringLiteral("brak połączenia");
     if (deviceFound)
         return GO ? QStringLiteral("praca") : QStringLiteral("gotowy do pracy");
     if (!GO)

@@ -46,4 +46,4 @@ bool sameParameter(float wanted, float reported);
 QStringList syncListing(const DeviceState &device, const AcquisitionState &acquisition);
 
 /// The device status text; none where it stays as it is.
-std::optional<QString> statusText(bool deviceFound, bool GO);
+std::optional<QString> statusText(bool deviceFound, bool GO, bool awaitingReturn = false);

@@ -20,6 +20,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QLabel>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -39,6 +40,13 @@ TForm1::TForm1(DeviceLink &link, UserDialogs &dialogs, const ProgramFolders &fol
     ui->Label67->hide();
     holdLabelSize(ui->Label67, QStringLiteral("88888,88"));
     ui->Label68->hide();
+    // Beside the tabs, where it is seen whatever tab is open, and without changing the window's size.
+    banner = new QLabel(ui->PageControl1);
+    banner->setObjectName(QStringLiteral("connectionBanner"));
+    banner->setStyleSheet(QStringLiteral("QLabel { background: #c00000; color: white; font-weight: bold; "
+                                         "padding: 2px 8px; }"));
+    banner->hide();
+    ui->PageControl1->setCornerWidget(banner, Qt::TopRightCorner);
 
     sensors = {{
         {ui->GroupBox1, ui->CheckBox1, ui->Edit1, ui->Edit23, ui->CGauge1, ui->PaintBox1, ui->Label4, ui->Label5,
@@ -127,6 +135,7 @@ void TForm1::connectControls()
             connect(item, &QAction::triggered, this, [this, item] { portItemClick(item); });
     }
     connect(ui->auto1, &QAction::triggered, this, &TForm1::auto1Click);
+    connect(ui->wznawiaj1, &QAction::toggled, this, &TForm1::resumeSwitchToggled);
     connect(ui->SpeedButton10, &QPushButton::clicked, this, &TForm1::SpeedButton10Click);
     connect(ui->SpeedButton11, &QPushButton::clicked, this, &TForm1::SpeedButton11Click);
     connect(ui->SpeedButton12, &QPushButton::clicked, this, &TForm1::SpeedButton12Click);
@@ -138,7 +147,6 @@ void TForm1::connectControls()
 void TForm1::connectLink()
 {
     connect(&link, &DeviceLink::opened, this, &TForm1::showPortOpened);
-    connect(&link, &DeviceLink::closed, this, [this] { readout->showNotLive(); });
     connect(&link, &DeviceLink::closed, this, &TForm1::showPortClosed);
     connect(&link, &DeviceLink::replyHandled, this,
             [this](const ReplyEffect &effect) { view->showReply(effect, link.device()); });
@@ -275,6 +283,12 @@ void TForm1::Timer1Timer()
         return;
     emit readoutTicked(
         readout->Timer1Timer(link.acquisitionTime(), ui->CheckBox18->isChecked(), ui->CSpinEdit2->value()));
+}
+
+void TForm1::setResumeSwitch(bool on)
+{
+    const QSignalBlocker quiet(ui->wznawiaj1);
+    ui->wznawiaj1->setChecked(on);
 }
 
 std::array<bool, 3> TForm1::activeChannels() const

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QTimer;
 
 namespace Ui {
@@ -108,6 +109,11 @@ public:
     /// The "Aktywny" boxes.
     std::array<bool, 3> activeChannels() const;
 
+    /// The banner over the tabs that tells of a lost connection; empty hides it.
+    void showConnectionBanner(const QString &text);
+    /// "Wznawiaj po ponownym podłączeniu" as stored.
+    void setResumeSwitch(bool on);
+
     /// The live indicators of one sample.
     void UpdateReadout(const Sample &sample);
     /// The settings panel and the device labels from the reported values.
@@ -123,6 +129,10 @@ signals:
     void closing();
     /// "Otwórz zapisany przebieg...".
     void keptRunsRequested();
+    /// STOP, before the acquisition stops.
+    void stopClicked();
+    /// "Wznawiaj po ponownym podłączeniu" switched by the user.
+    void resumeSwitchToggled(bool on);
     /// An "Aktywny" box changed, by a click or from code.
     void activeChannelsChanged(const std::array<bool, 3> &active);
 
@@ -139,6 +149,7 @@ private:
     void showPortClosed();
 
     std::unique_ptr<Ui::TForm1> ui;
+    QLabel *banner = nullptr;
     std::function<bool()> closeGuard;
     bool closingUnasked = false;
     DeviceLink &link;

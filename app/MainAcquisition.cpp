@@ -2,6 +2,7 @@
 // keeps the instrument's parameters in step with the wanted ones.
 #include "Com_debugger.h"
 #include "DeviceLink.h"
+#include "DeviceView.h"
 #include "Main.h"
 #include "SettingsPanel.h"
 #include "UserDialogs.h"
@@ -20,6 +21,7 @@ void TForm1::SpeedButton10Click()
 
 void TForm1::SpeedButton11Click()
 {
+    emit stopClicked(); // before the stop: a waiting for the instrument ends with it
     link.stopAcquisition();
     lockSettingsGroups(false);
 }
@@ -63,7 +65,8 @@ void TForm1::Timer2Timer()
         for (const QString &line : syncListing(link.device(), acquisition))
             windows.monitor->appendListingLine(line);
     }
-    if (const auto status = statusText(link.connection().deviceFound, acquisition.GO))
+    const ConnectionState &connection = link.connection();
+    if (const auto status = statusText(connection.deviceFound, acquisition.GO, connection.awaitingReturn))
         ui->Label66->setText(*status);
     link.synchronise([this] { refreshPanel(); });
 }
@@ -71,4 +74,5 @@ void TForm1::Timer2Timer()
 void TForm1::refreshPanel()
 {
     panel->refresh();
+    view->showPresence(link.device());
 }

@@ -3,6 +3,8 @@
 #include "AsystenLaczenia.h"
 #include "Com_debugger.h"
 #include "DeviceLink.h"
+#include "DeviceView.h"
+#include "LiveReadout.h"
 #include "Main.h"
 #include "PortFailureText.h"
 #include "UserDialogs.h"
@@ -64,6 +66,12 @@ void TForm1::portItemClick(QAction *item)
         link.choosePort(item->text());
 }
 
+void TForm1::showConnectionBanner(const QString &text)
+{
+    banner->setText(text);
+    banner->setVisible(!text.isEmpty());
+}
+
 void TForm1::auto1Click()
 {
     ui->auto1->setChecked(true);
@@ -79,6 +87,18 @@ void TForm1::showPortOpened(bool quiet)
 
 void TForm1::showPortClosed()
 {
+    if (readout) {
+        readout->showNotLive();
+        view->showNotConnected();
+    }
+    // A loss the program waits out is shown by the banner; no box stops the run.
+    if (link.connection().awaitingReturn)
+        return;
+    // The run's clock stops with the line.
+    if (link.acquisition().GO) {
+        link.holdAcquisition();
+        lockSettingsGroups(false);
+    }
     dialogs.information(QStringLiteral("Zamknieto port %1").arg(link.connection().portName()), QStringLiteral("OK"));
 }
 

@@ -25,6 +25,7 @@
 #include "JournalRecovery.h"
 #include "KeptRunOpening.h"
 #include "KeptRuns.h"
+#include "Reconnection.h"
 #include "RegisterStore.h"
 #include "RunJournal.h"
 #include "UserSettings.h"
@@ -117,6 +118,7 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     QObject::connect(form1.get(), &TForm1::closing, form1.get(), [this, &dialogs] { saveSettings(dialogs); });
     form1->setCloseGuard([this, &dialogs] { return mayClose(dialogs); });
     wireJournal();
+    wireReconnection(dialogs);
     keptRuns_ = std::make_unique<KeptRunOpening>(dialogs, *journal_, *session_, form1.get());
     QObject::connect(form1.get(), &TForm1::keptRunsRequested, keptRuns_.get(), &KeptRunOpening::open);
     if (left) {
@@ -212,6 +214,30 @@ void Program::wireJournal()
     QObject::connect(session_.get(), &MeasurementSession::chartWhollyExported, journal, &RunJournal::chartExported);
     QObject::connect(session_.get(), &MeasurementSession::registerWhollySaved, journal, &RunJournal::registerSaved);
     QObject::connect(form1.get(), &TForm1::closing, journal, &RunJournal::finish);
+}
+
+void Program::wireReconnection(UserDialogs &dialogs)
+{
+    reconnection_ = std::make_unique<Reconnection>(*link_, dialogs);
+    Reconnection *reconnection = reconnection_.get();
+    reconnection->setTrace(debugger.get());
+    // A per-user choice, not an instrument setting: it stays out of config.ini.
+    const QString key = QStringLiteral("Polaczenie/wznawiaj");
+    reconnection->setEnabled(UserSettings().value(key, true).toBool());
+    form1->setResumeSwitch(reconnection->enabled());
+    QObject::connect(form1.get(), &TForm1::resumeSwitchToggled, reconnection, [reconnection, key](bool on) {
+        reconnection->setEnabled(on);
+        UserSettings().setValue(key, on);
+        if (!on)
+            reconnection->end();
+    });
+    QObject::connect(reconnection, &Reconnection::lost, session_.get(), &MeasurementSession::markGap);
+    QObject::connect(reconnection, &Reconnection::bannerChanged, form1.get(), &TForm1::showConnectionBanner);
+    QObject::connect(reconnection, &Reconnection::resumed, asystent.get(), &TAsystentForm::showResumed);
+    QObject::connect(reconnection, &Reconnection::resumed, form1.get(), &TForm1::refreshPanel);
+    QObject::connect(form1.get(), &TForm1::stopClicked, reconnection, &Reconnection::end);
+    QObject::connect(form1.get(), &TForm1::closing, reconnection, &Reconnection::end);
+    QObject::connect(asystent.get(), &TAsystentForm::connectingBegun, reconnection, &Reconnection::end);
 }
 
 bool Program::mayClose(UserDialogs &dialogs) const

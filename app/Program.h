@@ -23,6 +23,7 @@ class SystemLauncher;
 class FirmwareUpdate;
 class HelpDocuments;
 class LinkPortControl;
+class Reconnection;
 class RunJournal;
 class KeptRunOpening;
 class MeasurementSession;
@@ -47,6 +48,7 @@ public:
     ChartPage &chart() { return *chartPage; }
     RegisterPage &registerPage() { return *registerPage_; }
     KeptRunOpening &keptRuns() { return *keptRuns_; }
+    Reconnection &reconnection() { return *reconnection_; }
     /// In the order of creation.
     QList<QWidget *> windows() const;
 
@@ -57,6 +59,7 @@ private:
     void wireSession();
     RegisterFileInfo registerFileInfo() const;
     void wireJournal();
+    void wireReconnection(UserDialogs &dialogs);
     void reportJournalStop(UserDialogs &dialogs);
     /// Whether to take back the chart and register read from a journal left by an unclean end;
     /// one the user does not want, or whose reading was stopped, is kept aside.
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<TAsystentForm> asystent;
     std::unique_ptr<RunJournal> journal_;
     std::unique_ptr<KeptRunOpening> keptRuns_;
+    std::unique_ptr<Reconnection> reconnection_;
     /// False when config.ini exists but could not be read: it is then left as it is.
     bool settingsWritable_ = true;
     // Owned by the main window's tabs once placed.

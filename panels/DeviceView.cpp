@@ -59,12 +59,23 @@ void DeviceView::showSensors(const DeviceState &device, bool setActiveBoxes)
         for (size_t i = 0; i < 3; ++i)
             sensors[i].active->setChecked(device.sensorPresent[i]);
     }
-    for (int i = 0; i < 3; ++i)
-        showPresence(i, device.sensorPresent[i]);
+    showPresence(device);
     panel.showSensorCount(device);
 }
 
 void DeviceView::showPresence(int sensor, bool present)
 {
     sensors[size_t(sensor)].group->setTitle(sensorCaption(sensor, present));
+}
+
+void DeviceView::showPresence(const DeviceState &device)
+{
+    for (int i = 0; i < 3; ++i)
+        showPresence(i, device.sensorPresent[i]);
+}
+
+void DeviceView::showNotConnected()
+{
+    for (int i = 0; i < 3; ++i)
+        sensors[size_t(i)].group->setTitle(QStringLiteral("Czujnik nr %1 - brak połączenia").arg(i));
 }

@@ -19,6 +19,10 @@ public:
     void showReply(const ReplyEffect &effect, const DeviceState &device);
     /// The sensor's group caption after its presence changed.
     void showPresence(int sensor, bool present);
+    /// The sensors' captions from the device state, as after a connection.
+    void showPresence(const DeviceState &device);
+    /// The port closed: no sensor can be said to be ready.
+    void showNotConnected();
 
 private:
     void showSensors(const DeviceState &device, bool setActiveBoxes);

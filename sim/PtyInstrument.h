@@ -46,6 +46,7 @@ public:
     struct LoggedRequest {
         uint8_t cmd;
         std::chrono::steady_clock::time_point at;
+        bool write = false; ///< a write request, not a read
     };
     /// From now on keeps the command and arrival time of every request, to measure pacing.
     void startRequestLog();

@@ -225,19 +225,23 @@ void SyncTest::statusText_data()
 {
     QTest::addColumn<bool>("found");
     QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("waiting");
     QTest::addColumn<QString>("text");
-    QTest::newRow("ready") << true << false << "gotowy do pracy";
-    QTest::newRow("working") << true << true << "praca";
-    QTest::newRow("absent") << false << false << "nie wykryto";
-    QTest::newRow("absent while running: unchanged") << false << true << "";
+    QTest::newRow("ready") << true << false << false << "gotowy do pracy";
+    QTest::newRow("working") << true << true << false << "praca";
+    QTest::newRow("absent") << false << false << false << "nie wykryto";
+    QTest::newRow("absent while running: unchanged") << false << true << false << "";
+    QTest::newRow("lost while running, waiting") << false << true << true << "brak połączenia";
+    QTest::newRow("lost while stopped, waiting") << false << false << true << "brak połączenia";
 }
 
 void SyncTest::statusText()
 {
     QFETCH(bool, found);
     QFETCH(bool, running);
+    QFETCH(bool, waiting);
     QFETCH(QString, text);
-    QCOMPARE(::statusText(found, running).value_or(QString()), text);
+    QCOMPARE(::statusText(found, running, waiting).value_or(QString()), text);
 }
 
 void SyncTest::versionTexts()

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "Program.h"
 #include "PtyInstrument.h"
+#include "Reconnection.h"
 #include "RecordingDialogs.h"
 #include "ScopedWorkDir.h"
 
@@ -259,8 +260,10 @@ void ConnectionTest::secondConnectSkipsWhatIsKnown()
     Rig rig;
     QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
     Rig::timer(&rig.form(), "Timer2")->stop(); // the loop's own reads stay out of the count
+    QVERIFY(!rig.wizardChild("Image23")->isHidden());
     rig.wizard().BitBtn4Click();
-    QTRY_VERIFY(!rig.dialogs.shown.isEmpty()); // "Zamknieto port"
+    QTRY_VERIFY(!rig.dialogs.shown.isEmpty());       // "Zamknieto port"
+    QVERIFY(rig.wizardChild("Image23")->isHidden()); // no step stands any more
     rig.program->monitor().show();
     rig.wizard().BitBtn3Click();
     QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
@@ -356,9 +359,11 @@ void ConnectionTest::corruptRepliesStallIdentification()
     QVERIFY(rig.markIs(9, kFailedMark));
 }
 
+// With the waiting for a return switched off.
 void ConnectionTest::unpluggedInstrumentReportsTheClose()
 {
     Rig rig;
+    rig.program->reconnection().setEnabled(false);
     // PK1 lit by every reading, so that the unplug has a lamp to put out.
     rig.sim.withModel([](SimInstrument &model) {
         SimParams params = model.params();
@@ -376,9 +381,17 @@ void ConnectionTest::unpluggedInstrumentReportsTheClose()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.program->link().connection().portOpen, 3000);
     QCOMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port " + rig.port()});
     QVERIFY(!rig.program->link().port().running());
-    // Nothing shown as live any more.
+    // Nothing shown as live any more, the run's clock stopped, the wizard ready to connect again.
     QCOMPARE(value->text(), QStringLiteral("-------------"));
     QCOMPARE(lamp->palette().color(QPalette::Window), dark);
+    const double stoppedAt = rig.program->link().acquisitionTime();
+    QTest::qWait(300);
+    QCOMPARE(rig.program->link().acquisitionTime(), stoppedAt);
+    QTRY_COMPARE(rig.formChild<QLabel>("Label66")->text(), QString("nie wykryto"));
+    QCOMPARE(rig.formChild<QGroupBox>("GroupBox1")->title(), QString("Czujnik nr 0 - brak połączenia"));
+    QVERIFY(rig.wizardChild("Image23")->isHidden());
+    QVERIFY(rig.wizardChild<QPushButton>("BitBtn3")->isEnabled());
+    QVERIFY(!rig.wizardChild<QPushButton>("BitBtn4")->isEnabled());
 }
 
 // An instrument whose terminal comes back under another name is reached again by the name

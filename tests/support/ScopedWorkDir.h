@@ -20,6 +20,12 @@ public:
             file.write(contents);
     }
 
+    QByteArray read(const QString &name) const
+    {
+        QFile file(dir_.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
 private:
     QTemporaryDir dir_;
     QString previous_;

@@ -1,0 +1,173 @@
+#include "Reconnection.h"
+
+#include "DeviceLink.h"
+#include "TrafficTrace.h"
+#include "UserDialogs.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int WatchMs = 250;
+constexpr int StepMs = 50;
+// An instrument that opens but does not answer in full within this long is given up on for
+// now: the port is closed and the watch goes on.
+constexpr int ResumeLimitMs = 10000;
+constexpr int RetryPauseMs = 2000;
+} // namespace
+
+Reconnection::Reconnection(DeviceLink &link, UserDialogs &dialogs, PortEnumerator ports, QObject *parent)
+    : QObject(parent), link_(link), dialogs_(dialogs), ports_(std::move(ports)), watch_(new QTimer(this)),
+      steps_(new QTimer(this))
+{
+    watch_->setInterval(WatchMs);
+    steps_->setInterval(StepMs);
+    connect(watch_, &QTimer::timeout, this, &Reconnection::lookForReturn);
+    connect(steps_, &QTimer::timeout, this, &Reconnection::resumeStep);
+    // Taken while the adapter is plugged in: once it is gone, so is what the system knew of it.
+    connect(&link_, &DeviceLink::opened, this, &Reconnection::rememberIdentity);
+    connect(&link_, &DeviceLink::instrumentLost, this, &Reconnection::instrumentLost);
+    connect(&link_, &DeviceLink::closed, this, &Reconnection::portClosed);
+}
+
+Reconnection::~Reconnection() = default;
+
+QString Reconnection::bannerText() const
+{
+    if (state_ == State::Idle)
+        return {};
+    return QStringLiteral("Utracono połączenie z urządzeniem – czekam na ponowne podłączenie (od %1 s)")
+        .arg(since_.elapsed() / 1000);
+}
+
+void Reconnection::rememberIdentity()
+{
+    if (state_ == State::Idle)
+        identity_ = identityOf(link_.connection().portName(), ports_());
+}
+
+void Reconnection::instrumentLost()
+{
+    if (!enabled_ || state_ != State::Idle)
+        return;
+    wantedAtLoss_ = link_.device().Set;
+    typeAtLoss_ = link_.device().deviceType;
+    // Before anyone learns of the close, so that it is not reported as the end of the connection.
+    link_.setAwaitingReturn(true);
+    link_.suspendAcquisition();
+    since_.start();
+    nextTryAt_ = 0;
+    setState(State::Waiting);
+    trace(QStringLiteral("!! Utracono połączenie z urządzeniem na porcie %1 – czekam na ponowne podłączenie")
+              .arg(identity_.name));
+    emit lost(link_.acquisitionTime());
+}
+
+void Reconnection::portClosed()
+{
+    if (!closingOwnPort_)
+        return;
+    closingOwnPort_ = false;
+    if (state_ == State::Idle)
+        link_.setAwaitingReturn(false);
+}
+
+void Reconnection::lookForReturn()
+{
+    emit bannerChanged(bannerText());
+    if (state_ != State::Waiting || link_.connection().portOpen || since_.elapsed() < nextTryAt_)
+        return;
+    const std::optional<QString> name = returnedName(identity_, ports_());
+    if (!name || link_.open(*name, link_.connection().baudRate, true) != 0)
+        return; // not back yet; a name without identity is simply tried again
+    link_.beginResuming();
+    sequence_.beginResume(wantedAtLoss_);
+    resumingFor_.start();
+    setState(State::Resuming);
+}
+
+void Reconnection::resumeStep()
+{
+    if (state_ != State::Resuming)
+        return;
+    if (!link_.connection().portOpen && !closingOwnPort_) {
+        // Gone again before it answered: the loss was not reported, as the instrument was not
+        // connected yet; the watch goes on.
+        sequence_.abort();
+        setState(State::Waiting);
+        return;
+    }
+    const SequenceTick tick = link_.connectionStep(sequence_);
+    if (tick.completedStep == WizardFirstWait && link_.device().deviceType != typeAtLoss_) {
+        const DeviceState &device = link_.device();
+        giveUp(QStringLiteral("Po ponownym podłączeniu zgłosiło się inne urządzenie (%1 zamiast %2).\n"
+                              "Pomiary nie zostaną wznowione; połącz się z nim przez asystenta.")
+                   .arg(modelName(device.deviceType).value_or(QStringLiteral("<nierozpoznane>")),
+                        modelName(typeAtLoss_).value_or(QStringLiteral("<nierozpoznane>"))));
+        return;
+    }
+    if (tick.finished) {
+        const qint64 absentMs = since_.elapsed();
+        setState(State::Idle);
+        link_.setAwaitingReturn(false);
+        link_.resumeAcquisition();
+        trace(QStringLiteral("!! Połączenie z urządzeniem przywrócone na porcie %1 po %2 s")
+                  .arg(link_.connection().portName())
+                  .arg(absentMs / 1000));
+        identity_.name = link_.connection().portName();
+        emit resumed();
+        return;
+    }
+    if (resumingFor_.elapsed() > ResumeLimitMs)
+        retryLater(RetryPauseMs);
+}
+
+void Reconnection::retryLater(int pauseMs)
+{
+    sequence_.abort();
+    setState(State::Waiting);
+    nextTryAt_ = since_.elapsed() + pauseMs;
+    if (link_.connection().portOpen) {
+        closingOwnPort_ = true;
+        link_.close();
+    }
+}
+
+void Reconnection::giveUp(const QString &why)
+{
+    end();
+    dialogs_.message(why);
+}
+
+void Reconnection::end()
+{
+    if (state_ == State::Idle)
+        return;
+    sequence_.abort();
+    setState(State::Idle);
+    // The run's time stops where the line was lost and the time since.
+    link_.holdAcquisition();
+    if (link_.connection().portOpen) {
+        closingOwnPort_ = true; // clears the waiting once closed: no message for this close
+        link_.close();
+    } else {
+        link_.setAwaitingReturn(false);
+    }
+}
+
+void Reconnection::setState(State state)
+{
+    const bool wasIdle = state_ == State::Idle;
+    state_ = state;
+    const auto run = [](QTimer *timer, bool on) { on ? timer->start() : timer->stop(); };
+    run(steps_, state == State::Resuming);
+    if (wasIdle != (state == State::Idle)) {
+        run(watch_, state != State::Idle);
+        emit bannerChanged(bannerText());
+    }
+}
+
+void Reconnection::trace(const QString &line)
+{
+    if (trace_)
+        trace_->appendLine(line);
+}

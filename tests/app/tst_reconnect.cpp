@@ -1,0 +1,311 @@
+#include "ChartPage.h"
+#include "Com_debugger.h"
+#include "ConfigText.h"
+#include "DeviceLink.h"
+#include "EventLoop.h"
+#include "Main.h"
+#include "MeasurementSession.h"
+#include "Program.h"
+#include "ProtocolFrame.h"
+#include "PtyInstrument.h"
+#include "Reconnection.h"
+#include "RecordingDialogs.h"
+#include "ScopedWorkDir.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int AbsenceMs = 3000;
+const QString kWaitingText = "Utracono połączenie z urządzeniem – czekam na ponowne podłączenie (od ";
+
+/// The program connected to a simulated instrument behind a link that stays when the
+/// instrument is unplugged and plugged back in, as a device's stable name does. The ports the
+/// system lists are the test's to say, so that an adapter can be given a USB identity.
+struct Rig {
+    QTemporaryDir links;
+    const std::string link = links.filePath("kxlink").toStdString();
+    ScopedWorkDir dir;
+    PtyInstrument sim{link};
+    RecordingDialogs dialogs;
+    std::unique_ptr<Program> program;
+    std::mutex portsMutex;
+    QList<PresentPort> present;
+
+    explicit Rig(const QString &portName = "kxlink", const QList<PresentPort> &listed = {})
+    {
+        present = listed;
+        dir.write("config.ini", configText(portName));
+        program = std::make_unique<Program>(dialogs);
+        // Every short name leads to the instrument's link: which names count is the listing's to say.
+        program->link().setDevicePaths(
+            [this](const char *name) { return QString::fromLatin1(name).startsWith("kx") ? link : std::string(); });
+        program->reconnection().setPorts([this] {
+            std::lock_guard lock(portsMutex);
+            return present;
+        });
+    }
+
+    void list(const QList<PresentPort> &ports)
+    {
+        std::lock_guard lock(portsMutex);
+        present = ports;
+    }
+
+    TForm1 &form() { return program->main(); }
+    DeviceLink &device() { return program->link(); }
+    const MeasurementSession &session() { return program->session(); }
+    QLabel *banner() { return form().findChild<QLabel *>("connectionBanner"); }
+    QString status() { return form().findChild<QLabel *>("Label66")->text(); }
+
+    /// Connected at start-up, the chart recording, every sample registered, sampling every 100 ms.
+    bool sampling()
+    {
+        form().show();
+        if (!runUntil([&] { return device().connection().deviceFound; }, 15000))
+            return false;
+        for (const char *box : {"CheckBox1", "CheckBox2", "CheckBox3"})
+            form().findChild<QCheckBox *>(box)->setChecked(true);
+        // The panel's resolutions are written while stopped: a write left over would be no loss's doing.
+        const DeviceState &state = device().device();
+        if (!runUntil(
+                [&] {
+                    return std::equal(std::begin(state.Set.Res), std::end(state.Set.Res), std::begin(state.Stan.Res));
+                },
+                5000))
+            return false;
+        program->chart().SpeedButton15Click();
+        form().SpeedButton10Click();
+        return runUntil([&] { return session().rows().size() >= 10; }, 5000);
+    }
+
+    /// Unplugs the instrument for `ms`, then plugs it back in.
+    bool unplugFor(int ms, const std::function<void()> &meanwhile = {})
+    {
+        sim.disconnect();
+        if (!runUntil([&] { return !device().connection().portOpen; }, 3000))
+            return false;
+        QElapsedTimer away;
+        away.start();
+        if (meanwhile)
+            meanwhile();
+        runUntil([] { return false; }, int(std::max<qint64>(0, ms - away.elapsed())));
+        return sim.reconnect();
+    }
+
+    bool resumed(int withinMs = 8000)
+    {
+        return runUntil([&] { return device().connection().deviceFound && !program->reconnection().waiting(); },
+                        withinMs);
+    }
+
+    QString monitorText() { return program->monitor().findChild<QPlainTextEdit *>("Memo1")->toPlainText(); }
+};
+
+/// The register's times in order: consecutive samples, with one step as long as the absence.
+void checkRowsFollowTheClock(const RegisterStore &rows, double absenceSeconds)
+{
+    int jumps = 0;
+    for (qint64 i = 1; i < rows.size(); ++i) {
+        const double step = rows.at(i).measTime - rows.at(i - 1).measTime;
+        QVERIFY2(step > 0.05, qPrintable(QString("row %1 repeats the time of the one before").arg(i)));
+        if (step > 0.5) {
+            ++jumps;
+            QVERIFY2(step > absenceSeconds - 0.2 && step < absenceSeconds + 3,
+                     qPrintable(QString("row %1: a step of %2 s").arg(i).arg(step)));
+        }
+    }
+    QCOMPARE(jumps, 1);
+}
+
+} // namespace
+
+class ReconnectTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void resumesAfterTheAdapterComesBack_data();
+    void resumesAfterTheAdapterComesBack();
+    void anotherAdapterIsNotTaken();
+    void anotherInstrumentEndsTheWaiting();
+    void waitingSwitchedOffEndsTheRun();
+    void stopEndsTheWaiting();
+};
+
+void ReconnectTest::resumesAfterTheAdapterComesBack_data()
+{
+    QTest::addColumn<QString>("nameBefore");
+    QTest::addColumn<QString>("nameAfter");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<bool>("userChangesPK1");
+    QTest::newRow("no USB identity, the same name") << "kxlink"
+                                                    << "kxlink"
+                                                    << "" << false;
+    QTest::newRow("the same serial number under a new name") << "kxusb0"
+                                                             << "kxusb1"
+                                                             << "A1" << false;
+    QTest::newRow("a threshold changed while away") << "kxlink"
+                                                    << "kxlink"
+                                                    << "" << true;
+}
+
+// Unplugged for 3 s during timed sampling with the chart recording and every sample registered:
+// no box, a banner and a monitor line meanwhile, then sampling goes on by itself. The chart shows
+// the gap, the register goes on with the next real reading at the clock's time, and nothing is
+// written to the instrument but what the user changed while it was away.
+void ReconnectTest::resumesAfterTheAdapterComesBack()
+{
+    QFETCH(QString, nameBefore);
+    QFETCH(QString, nameAfter);
+    QFETCH(QString, serial);
+    QFETCH(bool, userChangesPK1);
+    const auto listed = [&](const QString &name) {
+        return serial.isEmpty() ? QList<PresentPort>{}
+                                : QList<PresentPort>{{name, "USB serial", "maker", serial, 0x0403, 0x6001, "1-1.2"}};
+    };
+    Rig rig(nameBefore, listed(nameBefore));
+    QElapsedTimer run;
+    QVERIFY(rig.sampling());
+    run.start();
+    const double timeAtStart = rig.device().acquisitionTime();
+    const qint64 rowsBefore = rig.session().rows().size();
+    const std::size_t pointsBefore = rig.session().chart().series(0).size();
+
+    QVERIFY(rig.unplugFor(AbsenceMs, [&] {
+        QVERIFY(rig.banner()->isVisible());
+        QVERIFY2(rig.banner()->text().startsWith(kWaitingText), qPrintable(rig.banner()->text()));
+        QTRY_COMPARE(rig.status(), QString("brak połączenia"));
+        QCOMPARE(rig.form().findChild<QLineEdit *>("Edit1")->text(), QString("-------------"));
+        QCOMPARE(rig.form().findChild<QGroupBox *>("GroupBox1")->title(), QString("Czujnik nr 0 - brak połączenia"));
+        QVERIFY(rig.monitorText().contains("Utracono połączenie z urządzeniem"));
+        QTRY_VERIFY(rig.banner()->text().contains("(od 1 s)"));
+        if (userChangesPK1)
+            rig.device().want([](DeviceParams &wanted) { wanted.PK1 = 77.5f; });
+        rig.list(listed(nameAfter));
+        rig.sim.startRequestLog();
+    }));
+    QVERIFY(rig.resumed());
+    QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.shown.join(" / ")));
+    QCOMPARE(rig.device().connection().portName(), nameAfter);
+    QVERIFY(!rig.banner()->isVisible());
+    QVERIFY(rig.monitorText().contains("Połączenie z urządzeniem przywrócone"));
+    const qint64 rowsAtReturn = rig.session().rows().size();
+    QVERIFY(runUntil([&] { return rig.session().rows().size() >= rowsAtReturn + 10; }, 5000));
+    QTRY_COMPARE(rig.status(), QString("praca"));
+    QCOMPARE(rig.form().findChild<QGroupBox *>("GroupBox1")->title(), QString("Czujnik nr 0 - gotowy"));
+
+    // The run's time is the clock's, the absence included.
+    const double runTime = rig.device().acquisitionTime() - timeAtStart;
+    QVERIFY2(std::abs(runTime - run.elapsed() / 1000.0) < 0.3, qPrintable(QString::number(runTime)));
+    const RegisterStore &rows = rig.session().rows();
+    QVERIFY(rows.size() >= rowsBefore + 10);
+    checkRowsFollowTheClock(rows, AbsenceMs / 1000.0);
+    const ChartData &chart = rig.session().chart();
+    QCOMPARE(chart.gaps().size(), std::size_t(1));
+    const double gap = chart.gaps().front();
+    QVERIFY(chart.series(0).size() >= pointsBefore + 10);
+    QVERIFY(chart.series(0).x(0) < gap && chart.series(0).x(chart.series(0).size() - 1) > gap + 2.8);
+    QVERIFY(chart.gapBetween(chart.series(0).x(chart.series(0).lowerBound(gap) - 1),
+                             chart.series(0).x(chart.series(0).lowerBound(gap))));
+
+    // Nothing stale went to the instrument: only the value the user set while it was away.
+    rig.form().findChild<QTimer *>("Timer2")->stop();
+    std::vector<uint8_t> writes;
+    for (const PtyInstrument::LoggedRequest &request : rig.sim.requestLog())
+        if (request.write)
+            writes.push_back(request.cmd);
+    QCOMPARE(writes, userChangesPK1 ? std::vector<uint8_t>{kx::CMD_PK1} : std::vector<uint8_t>{});
+    if (userChangesPK1)
+        QCOMPARE(rig.sim.withModel([](SimInstrument &m) { return m.params().PK1; }), 77.5f);
+
+    // A new name is the port from now on, kept at close.
+    rig.form().closeUnasked();
+    QVERIFY(rig.dir.read("config.ini").contains(("domyslny_port_com= " + nameAfter).toUtf8()));
+}
+
+void ReconnectTest::anotherAdapterIsNotTaken()
+{
+    const PresentPort ours{"kxusb0", "USB serial", "maker", "A1", 0x0403, 0x6001, "1-1.2"};
+    Rig rig("kxusb0", {ours});
+    QVERIFY(rig.sampling());
+    QVERIFY(rig.unplugFor(500, [&] {
+        // Another adapter of the same make, in another socket: it leads to the instrument too,
+        // so a mistaken take would connect.
+        rig.list({{"kxusb1", "USB serial", "maker", "B2", 0x0403, 0x6001, "1-1.3"}});
+    }));
+    QTest::qWait(2500);
+    QVERIFY(rig.program->reconnection().waiting());
+    QVERIFY(!rig.device().connection().portOpen);
+    rig.list({{"kxusb2", "USB serial", "maker", "B2", 0x0403, 0x6001, "1-1.3"}, {ours}});
+    QVERIFY(rig.resumed());
+    QCOMPARE(rig.device().connection().portName(), QString("kxusb0"));
+    QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+void ReconnectTest::anotherInstrumentEndsTheWaiting()
+{
+    Rig rig;
+    QVERIFY(rig.sampling());
+    QVERIFY(rig.unplugFor(500, [&] { rig.sim.setIdentity("KQ5"); }));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.program->reconnection().waiting(), 8000);
+    QTRY_COMPARE(rig.dialogs.shown.size(), 1);
+    QVERIFY2(rig.dialogs.shown[0].startsWith("Po ponownym podłączeniu zgłosiło się inne urządzenie (KX520Q zamiast "
+                                             "KX520S)"),
+             qPrintable(rig.dialogs.shown[0]));
+    QTRY_VERIFY(!rig.device().connection().portOpen);
+    QVERIFY(!rig.banner()->isVisible());
+    QVERIFY(!rig.device().acquisition().GO);
+    QTest::qWait(300);
+    QCOMPARE(rig.dialogs.shown.size(), 1); // the close that follows brings no box of its own
+}
+
+// Switched off, a loss ends the connection as before: its message, and the run's clock stops.
+void ReconnectTest::waitingSwitchedOffEndsTheRun()
+{
+    Rig rig;
+    rig.program->reconnection().setEnabled(false);
+    QVERIFY(rig.sampling());
+    rig.sim.disconnect();
+    QTRY_COMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port kxlink"});
+    QVERIFY(!rig.banner()->isVisible());
+    const double stoppedAt = rig.device().acquisitionTime();
+    QTest::qWait(400);
+    QCOMPARE(rig.device().acquisitionTime(), stoppedAt);
+    QVERIFY(!rig.device().acquisition().GO);
+    QTRY_COMPARE(rig.status(), QString("nie wykryto"));
+    QVERIFY(rig.sim.reconnect());
+    QTest::qWait(1000);
+    QVERIFY(!rig.device().connection().portOpen);
+}
+
+void ReconnectTest::stopEndsTheWaiting()
+{
+    Rig rig;
+    QVERIFY(rig.sampling());
+    rig.sim.disconnect();
+    QTRY_VERIFY(rig.program->reconnection().waiting());
+    rig.form().SpeedButton11Click();
+    QVERIFY(!rig.program->reconnection().waiting());
+    QVERIFY(!rig.banner()->isVisible());
+    QVERIFY(rig.sim.reconnect());
+    QTest::qWait(1000);
+    QVERIFY(!rig.device().connection().portOpen);
+    QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+QTEST_MAIN(ReconnectTest)
+#include "tst_reconnect.moc"
