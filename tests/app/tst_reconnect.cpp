@@ -71,9 +71,11 @@ struct Rig {
     QLabel *banner() { return form().findChild<QLabel *>("connectionBanner"); }
     QString status() { return form().findChild<QLabel *>("Label66")->text(); }
 
-    /// Connected at start-up, the chart recording, every sample registered, sampling every 100 ms.
-    bool sampling()
+    /// Connected at start-up, the chart recording, every sample registered, sampling every
+    /// 100 ms or continuously.
+    bool sampling(bool continuous = false)
     {
+        form().findChild<QCheckBox *>("CheckBox18")->setChecked(continuous);
         form().show();
         if (!runUntil([&] { return device().connection().deviceFound; }, 15000))
             return false;
@@ -116,12 +118,12 @@ struct Rig {
 };
 
 /// The register's times in order: consecutive samples, with one step as long as the absence.
-void checkRowsFollowTheClock(const RegisterStore &rows, double absenceSeconds)
+void checkRowsFollowTheClock(const RegisterStore &rows, double absenceSeconds, double leastStep)
 {
     int jumps = 0;
     for (qint64 i = 1; i < rows.size(); ++i) {
         const double step = rows.at(i).measTime - rows.at(i - 1).measTime;
-        QVERIFY2(step > 0.05, qPrintable(QString("row %1 repeats the time of the one before").arg(i)));
+        QVERIFY2(step > leastStep, qPrintable(QString("row %1 comes %2 s after the one before").arg(i).arg(step)));
         if (step > 0.5) {
             ++jumps;
             QVERIFY2(step > absenceSeconds - 0.2 && step < absenceSeconds + 3,
@@ -144,6 +146,7 @@ private slots:
     void anotherInstrumentEndsTheWaiting();
     void waitingSwitchedOffEndsTheRun();
     void stopEndsTheWaiting();
+    void switchIsKeptPerUser();
 };
 
 void ReconnectTest::resumesAfterTheAdapterComesBack_data()
@@ -152,15 +155,13 @@ void ReconnectTest::resumesAfterTheAdapterComesBack_data()
     QTest::addColumn<QString>("nameAfter");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<bool>("userChangesPK1");
-    QTest::newRow("no USB identity, the same name") << "kxlink"
-                                                    << "kxlink"
-                                                    << "" << false;
-    QTest::newRow("the same serial number under a new name") << "kxusb0"
-                                                             << "kxusb1"
-                                                             << "A1" << false;
-    QTest::newRow("a threshold changed while away") << "kxlink"
-                                                    << "kxlink"
-                                                    << "" << true;
+    QTest::addColumn<bool>("continuous");
+    // clang-format off
+    QTest::newRow("no USB identity, the same name") << "kxlink" << "kxlink" << "" << false << false;
+    QTest::newRow("the same serial number under a new name") << "kxusb0" << "kxusb1" << "A1" << false << false;
+    QTest::newRow("a threshold changed while away") << "kxlink" << "kxlink" << "" << true << false;
+    QTest::newRow("continuous sampling") << "kxlink" << "kxlink" << "" << false << true;
+    // clang-format on
 }
 
 // Unplugged for 3 s during timed sampling with the chart recording and every sample registered:
@@ -173,13 +174,14 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     QFETCH(QString, nameAfter);
     QFETCH(QString, serial);
     QFETCH(bool, userChangesPK1);
+    QFETCH(bool, continuous);
     const auto listed = [&](const QString &name) {
         return serial.isEmpty() ? QList<PresentPort>{}
                                 : QList<PresentPort>{{name, "USB serial", "maker", serial, 0x0403, 0x6001, "1-1.2"}};
     };
     Rig rig(nameBefore, listed(nameBefore));
     QElapsedTimer run;
-    QVERIFY(rig.sampling());
+    QVERIFY(rig.sampling(continuous));
     run.start();
     const double timeAtStart = rig.device().acquisitionTime();
     const qint64 rowsBefore = rig.session().rows().size();
@@ -213,7 +215,7 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     QVERIFY2(std::abs(runTime - run.elapsed() / 1000.0) < 0.3, qPrintable(QString::number(runTime)));
     const RegisterStore &rows = rig.session().rows();
     QVERIFY(rows.size() >= rowsBefore + 10);
-    checkRowsFollowTheClock(rows, AbsenceMs / 1000.0);
+    checkRowsFollowTheClock(rows, AbsenceMs / 1000.0, continuous ? 0.0 : 0.05);
     const ChartData &chart = rig.session().chart();
     QCOMPARE(chart.gaps().size(), std::size_t(1));
     const double gap = chart.gaps().front();
@@ -305,6 +307,29 @@ void ReconnectTest::stopEndsTheWaiting()
     QTest::qWait(1000);
     QVERIFY(!rig.device().connection().portOpen);
     QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+// The menu's switch is the user's: kept in the per-user settings, not in config.ini.
+void ReconnectTest::switchIsKeptPerUser()
+{
+    ScopedWorkDir dir;
+    dir.write("config.ini", configText());
+    RecordingDialogs dialogs;
+    const auto resumeSwitch = [](Program &program) { return program.main().findChild<QAction *>("wznawiaj1"); };
+    auto program = std::make_unique<Program>(dialogs);
+    const bool before = resumeSwitch(*program)->isChecked();
+    QCOMPARE(program->reconnection().enabled(), before);
+    resumeSwitch(*program)->trigger();
+    QCOMPARE(program->reconnection().enabled(), !before);
+    program->main().closeUnasked();
+    program.reset();
+    QVERIFY(!dir.read("config.ini").contains("wznawiaj"));
+
+    program = std::make_unique<Program>(dialogs);
+    QCOMPARE(resumeSwitch(*program)->isChecked(), !before);
+    QCOMPARE(program->reconnection().enabled(), !before);
+    resumeSwitch(*program)->trigger(); // as it was, for the tests after
+    QCOMPARE(program->reconnection().enabled(), before);
 }
 
 QTEST_MAIN(ReconnectTest)
