@@ -136,6 +136,7 @@ void TForm1::connectControls()
     }
     connect(ui->auto1, &QAction::triggered, this, &TForm1::auto1Click);
     connect(ui->wznawiaj1, &QAction::toggled, this, &TForm1::resumeSwitchToggled);
+    connect(ui->mqtt1, &QAction::triggered, this, &TForm1::mqttRequested);
     connect(ui->SpeedButton10, &QPushButton::clicked, this, &TForm1::SpeedButton10Click);
     connect(ui->SpeedButton11, &QPushButton::clicked, this, &TForm1::SpeedButton11Click);
     connect(ui->SpeedButton12, &QPushButton::clicked, this, &TForm1::SpeedButton12Click);

@@ -131,6 +131,10 @@ signals:
     void keptRunsRequested();
     /// STOP, before the acquisition stops.
     void stopClicked();
+    /// START has started a new acquisition.
+    void acquisitionStarted();
+    /// "Publikacja MQTT...".
+    void mqttRequested();
     /// "Wznawiaj po ponownym podłączeniu" switched by the user.
     void resumeSwitchToggled(bool on);
     /// An "Aktywny" box changed, by a click or from code.

@@ -25,6 +25,8 @@
 #include "JournalRecovery.h"
 #include "KeptRunOpening.h"
 #include "KeptRuns.h"
+#include "MqttPublisher.h"
+#include "MqttWindow.h"
 #include "Reconnection.h"
 #include "RegisterStore.h"
 #include "RunJournal.h"
@@ -119,6 +121,7 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     form1->setCloseGuard([this, &dialogs] { return mayClose(dialogs); });
     wireJournal();
     wireReconnection(dialogs);
+    wirePublishing(dialogs);
     keptRuns_ = std::make_unique<KeptRunOpening>(dialogs, *journal_, *session_, form1.get());
     QObject::connect(form1.get(), &TForm1::keptRunsRequested, keptRuns_.get(), &KeptRunOpening::open);
     if (left) {
@@ -238,6 +241,45 @@ void Program::wireReconnection(UserDialogs &dialogs)
     QObject::connect(form1.get(), &TForm1::stopClicked, reconnection, &Reconnection::end);
     QObject::connect(form1.get(), &TForm1::closing, reconnection, &Reconnection::end);
     QObject::connect(asystent.get(), &TAsystentForm::connectingBegun, reconnection, &Reconnection::end);
+}
+
+void Program::wirePublishing(UserDialogs &dialogs)
+{
+    publisher_ = std::make_unique<MqttPublisher>();
+    MqttPublisher *publisher = publisher_.get();
+    QObject::connect(
+        session_.get(), &MeasurementSession::sampleTaken, publisher,
+        [this, publisher](const Sample &sample) { publisher->publish(sample, session_->activeChannels()); });
+    QObject::connect(form1.get(), &TForm1::acquisitionStarted, publisher, &MqttPublisher::newRun);
+    // The default prefix names the instrument's type, known once it is connected.
+    const auto typeKnown = [this] {
+        if (publisher_->publishing() && publisher_->settings().prefixFor(link_->deviceTypeName()) != publishedPrefix_)
+            publishTo(publisher_->settings());
+    };
+    QObject::connect(asystent.get(), &TAsystentForm::connected, publisher, typeKnown);
+    QObject::connect(reconnection_.get(), &Reconnection::resumed, publisher, typeKnown);
+
+    mqttWindow_ = std::make_unique<MqttWindow>(*publisher, form1.get());
+    QObject::connect(form1.get(), &TForm1::mqttRequested, mqttWindow_.get(), [this] {
+        mqttWindow_->showSettings(publisher_->settings());
+        mqttWindow_->show();
+        mqttWindow_->raise();
+    });
+    QObject::connect(mqttWindow_.get(), &MqttWindow::accepted, publisher,
+                     [this, &dialogs](const MqttSettings &settings) {
+                         QString error;
+                         if (!storeMqttSettings(settings, &error))
+                             dialogs.message(QStringLiteral("Hasła brokera nie udało się zachować w pliku „%1”: %2.")
+                                                 .arg(QDir::toNativeSeparators(mqttPasswordPath()), error));
+                         publishTo(settings);
+                     });
+    publishTo(loadMqttSettings());
+}
+
+void Program::publishTo(const MqttSettings &settings)
+{
+    publishedPrefix_ = settings.prefixFor(link_->deviceTypeName());
+    publisher_->configure(settings, link_->deviceTypeName());
 }
 
 bool Program::mayClose(UserDialogs &dialogs) const

@@ -24,6 +24,9 @@ class FirmwareUpdate;
 class HelpDocuments;
 class LinkPortControl;
 class Reconnection;
+class MqttPublisher;
+class MqttWindow;
+struct MqttSettings;
 class RunJournal;
 class KeptRunOpening;
 class MeasurementSession;
@@ -49,6 +52,10 @@ public:
     RegisterPage &registerPage() { return *registerPage_; }
     KeptRunOpening &keptRuns() { return *keptRuns_; }
     Reconnection &reconnection() { return *reconnection_; }
+    MqttPublisher &publisher() { return *publisher_; }
+    /// Publishes with `settings`, under the prefix they give for the instrument connected; the
+    /// stored settings stay as they are ("--mqtt=").
+    void publishTo(const MqttSettings &settings);
     /// In the order of creation.
     QList<QWidget *> windows() const;
 
@@ -60,6 +67,7 @@ private:
     RegisterFileInfo registerFileInfo() const;
     void wireJournal();
     void wireReconnection(UserDialogs &dialogs);
+    void wirePublishing(UserDialogs &dialogs);
     void reportJournalStop(UserDialogs &dialogs);
     /// Whether to take back the chart and register read from a journal left by an unclean end;
     /// one the user does not want, or whose reading was stopped, is kept aside.
@@ -87,6 +95,9 @@ private:
     std::unique_ptr<RunJournal> journal_;
     std::unique_ptr<KeptRunOpening> keptRuns_;
     std::unique_ptr<Reconnection> reconnection_;
+    std::unique_ptr<MqttPublisher> publisher_;
+    std::unique_ptr<MqttWindow> mqttWindow_; // the main window its parent only for placement
+    QString publishedPrefix_;
     /// False when config.ini exists but could not be read: it is then left as it is.
     bool settingsWritable_ = true;
     // Owned by the main window's tabs once placed.

@@ -1,6 +1,7 @@
 #include "ChartData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr QRgb Red = 0xFFFF0000;
@@ -27,6 +28,24 @@ void ChartData::clear()
     for (auto &series : series_)
         series.clear();
     gaps_.clear();
+    anchors_.clear();
+}
+
+void ChartData::anchorClock(double x, qint64 utcMs)
+{
+    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), x,
+                                        [](double at, const ClockAnchor &anchor) { return at < anchor.x; });
+    anchors_.insert(after, {x, utcMs});
+}
+
+std::optional<qint64> ChartData::utcAt(double x) const
+{
+    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), x,
+                                        [](double at, const ClockAnchor &anchor) { return at < anchor.x; });
+    if (after == anchors_.begin())
+        return std::nullopt;
+    const ClockAnchor &anchor = *(after - 1);
+    return anchor.utcMs + qint64(std::llround((x - anchor.x) * 1000));
 }
 
 void ChartData::addGap(double at)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 /// How a series is titled and drawn, and the colour every one of its points carries.
@@ -15,6 +16,12 @@ struct SeriesStyle {
     QRgb lineColour;
     QRgb pointColour;
     bool steps; ///< level held up to the next point's x, then a vertical step
+};
+
+/// From x on, the chart's time runs with the clock that read `utcMs` at x.
+struct ClockAnchor {
+    double x;
+    qint64 utcMs;
 };
 
 /// The five lines of the chart, addressed by index: 0..2 the sensors, 3 PK1, 4 PK2.
@@ -39,6 +46,13 @@ public:
     /// Whether a line from x `from` to x `to` (from <= to) would cross a gap.
     bool gapBetween(double from, double to) const;
 
+    /// Dates x values from `x` on: the acquisition time and the clock part only where the run
+    /// was paused, restarted or the line lost, so a few anchors date a day's points.
+    void anchorClock(double x, qint64 utcMs);
+    /// The clock's time at x, from the anchor at or before it; none before the first.
+    std::optional<qint64> utcAt(double x) const;
+    const std::vector<ClockAnchor> &clockAnchors() const { return anchors_; }
+
     /// The largest point count of all series.
     std::size_t longestSeries() const;
 
@@ -46,6 +60,7 @@ private:
     std::array<PointSeries, SeriesCount> series_;
     std::array<SeriesStyle, SeriesCount> styles_;
     std::vector<double> gaps_;
+    std::vector<ClockAnchor> anchors_; // ascending x
 };
 
 /// Which series the legend shows.

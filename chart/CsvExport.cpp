@@ -4,6 +4,8 @@
 #include "ExportColumns.h"
 #include "Windows1250.h"
 
+#include "IsoTime.h"
+
 #include <QIODevice>
 
 #include <charconv>
@@ -14,6 +16,13 @@ void appendNumber(QByteArray &line, double value)
     char digits[32];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     line.append(digits, result.ptr - digits);
+}
+
+/// Nothing for a point that carries no date (one rebuilt from a journal).
+void appendTime(QByteArray &line, std::optional<qint64> utcMs)
+{
+    if (utcMs)
+        appendIsoUtc(line, *utcMs);
 }
 
 bool writeLine(QIODevice &out, QByteArray &line, QString &reason)
@@ -31,7 +40,8 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
 {
     QString titles = ExportColumns::indexTitle();
     for (int i = 0; i < ChartData::SeriesCount; ++i)
-        titles += u',' + ExportColumns::xTitle(chart.style(i)) + u',' + ExportColumns::yTitle(chart.style(i));
+        titles += u',' + ExportColumns::xTitle(chart.style(i)) + u',' + ExportColumns::timeTitle(chart.style(i)) +
+                  u',' + ExportColumns::yTitle(chart.style(i));
     QByteArray line = toWindows1250(titles);
     if (!writeLine(out, line, reason))
         return false;
@@ -47,6 +57,9 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
             line.append(',');
             if (at < series.size())
                 appendNumber(line, series.x(at));
+            line.append(',');
+            if (at < series.size())
+                appendTime(line, chart.utcAt(series.x(at)));
             line.append(',');
             if (at < series.size())
                 appendNumber(line, series.y(at));

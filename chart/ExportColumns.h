@@ -18,6 +18,10 @@ inline QString xTitle(const SeriesStyle &style)
 {
     return style.title + QStringLiteral(" X");
 }
+inline QString timeTitle(const SeriesStyle &style)
+{
+    return style.title + QStringLiteral(" czas UTC");
+}
 inline QString yTitle(const SeriesStyle &style)
 {
     return style.title + QStringLiteral(" Y");

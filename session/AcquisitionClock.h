@@ -10,6 +10,8 @@ struct AcquisitionClock {
     std::function<double()> now;
     std::function<void(double seconds)> set;
     std::function<QDateTime()> localTime = [] { return QDateTime::currentDateTime(); };
+    /// The time of day the chart's points are dated by, ms since 1970 UTC.
+    std::function<qint64()> utcMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     /// A run taken back goes on from its last time, the next START included.
     std::function<void(double seconds)> goOnFrom = [](double) {};
 };

@@ -45,8 +45,20 @@ void MeasurementSession::chartPoint(const Sample &sample)
     point.H2 = lines_[2];
     point.F2 = lines_[3];
     appendSamplePoints(chart_, point);
+    anchorClock(point.measTime);
     chartSaved_.taken();
     emit pointAppended(point);
+}
+
+void MeasurementSession::anchorClock(double x)
+{
+    // The acquisition time runs with the clock but for pauses, restarts and a lost line; a
+    // delay in handing the sample over is no such step.
+    constexpr qint64 StepMs = 500;
+    const qint64 now = clock_.utcMs();
+    const std::optional<qint64> dated = chart_.utcAt(x);
+    if (!dated || std::abs(*dated - now) > StepMs)
+        chart_.anchorClock(x, now);
 }
 
 void MeasurementSession::record()

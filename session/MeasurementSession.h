@@ -92,6 +92,8 @@ signals:
 private:
     void appendRow(const RegisterSample &reading);
     void chartPoint(const Sample &sample);
+    /// Keeps the chart's points dated: a new anchor where the acquisition time left the clock.
+    void anchorClock(double x);
 
     AcquisitionClock clock_;
     ChartData chart_;

@@ -228,6 +228,7 @@ private slots:
     {
         ChartData chart;
         usualSamples(chart);
+        chart.anchorClock(0, 1796943063123); // 2026-12-10T22:51:03.123Z
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QString reason;

@@ -1,0 +1,134 @@
+#include "MqttSettings.h"
+
+#include "UserSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSysInfo>
+#include <QUrl>
+
+std::optional<QString> MqttSettings::problem() const
+{
+    if (host.trimmed().isEmpty())
+        return QStringLiteral("Podaj adres brokera.");
+    if (host.contains(QLatin1Char(' ')) || host.contains(QLatin1Char('/')))
+        return QStringLiteral("Adres brokera „%1” jest niepoprawny.").arg(host);
+    if (port < 1 || port > 65535)
+        return QStringLiteral("Port musi być liczbą od 1 do 65535.");
+    const QString topic = prefix.trimmed();
+    if (topic.contains(QLatin1Char('#')) || topic.contains(QLatin1Char('+')))
+        return QStringLiteral("Prefiks tematów nie może zawierać znaków „#” ani „+”.");
+    if (topic.startsWith(QLatin1Char('/')) || topic.endsWith(QLatin1Char('/')))
+        return QStringLiteral("Prefiks tematów nie może zaczynać się ani kończyć znakiem „/”.");
+    if (topic.toUtf8().size() > 200)
+        return QStringLiteral("Prefiks tematów jest za długi.");
+    if (clientId.toUtf8().size() > 23 && !clientId.isEmpty())
+        return QStringLiteral("Identyfikator klienta może mieć najwyżej 23 znaki.");
+    if (!password.isEmpty() && user.isEmpty())
+        return QStringLiteral("Hasło wymaga nazwy użytkownika.");
+    if (tls && !caFile.isEmpty() && !QFileInfo(caFile).isReadable())
+        return QStringLiteral("Nie można odczytać pliku urzędu certyfikacji „%1”.").arg(caFile);
+    if (qos != 0 && qos != 1)
+        return QStringLiteral("Jakość usługi (QoS) może wynosić 0 albo 1.");
+    return std::nullopt;
+}
+
+QString MqttSettings::prefixFor(const QString &deviceTypeName) const
+{
+    if (!prefix.trimmed().isEmpty())
+        return prefix.trimmed();
+    QString type = deviceTypeName;
+    type.remove(QLatin1Char('<')).remove(QLatin1Char('>')).replace(QLatin1Char(' '), QLatin1Char('_'));
+    return QStringLiteral("kx520s/") + (type.isEmpty() ? QStringLiteral("nierozpoznane") : type);
+}
+
+QString MqttSettings::clientIdInForce() const
+{
+    if (!clientId.isEmpty())
+        return clientId;
+    // A persistent session needs the same id at every start; 23 bytes is what every broker takes.
+    return (QStringLiteral("kx520s-pc-") + QSysInfo::machineHostName()).left(23);
+}
+
+MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts")) || url.host().isEmpty())
+        return {std::nullopt, QStringLiteral("Adres „%1” nie jest adresem brokera: oczekiwano "
+                                             "mqtt://host:port/prefiks albo mqtts://host:port/prefiks.")
+                                  .arg(address)};
+    MqttSettings settings = base;
+    settings.publish = true;
+    settings.tls = scheme == QLatin1String("mqtts");
+    settings.host = url.host();
+    settings.port = url.port(settings.tls ? MqttSettings::DefaultTlsPort : MqttSettings::DefaultPort);
+    settings.prefix = url.path().mid(1);
+    if (!url.userName().isEmpty()) {
+        settings.user = url.userName();
+        settings.password = url.password();
+    }
+    if (const auto problem = settings.problem())
+        return {std::nullopt, *problem};
+    return {settings, {}};
+}
+
+namespace {
+const QString Group = QStringLiteral("Mqtt");
+}
+
+QString mqttPasswordPath()
+{
+    return QFileInfo(UserSettings().fileName()).dir().filePath(QStringLiteral("mqtt-haslo"));
+}
+
+MqttSettings loadMqttSettings()
+{
+    MqttSettings s;
+    UserSettings settings;
+    settings.beginGroup(Group);
+    s.publish = settings.value(QStringLiteral("publikuj"), s.publish).toBool();
+    s.host = settings.value(QStringLiteral("host"), s.host).toString();
+    s.port = settings.value(QStringLiteral("port"), s.port).toInt();
+    s.prefix = settings.value(QStringLiteral("prefiks"), s.prefix).toString();
+    s.clientId = settings.value(QStringLiteral("idKlienta"), s.clientId).toString();
+    s.user = settings.value(QStringLiteral("uzytkownik"), s.user).toString();
+    s.tls = settings.value(QStringLiteral("tls"), s.tls).toBool();
+    s.caFile = settings.value(QStringLiteral("plikCA"), s.caFile).toString();
+    s.qos = settings.value(QStringLiteral("qos"), s.qos).toInt();
+    QFile password(mqttPasswordPath());
+    if (password.open(QIODevice::ReadOnly))
+        s.password = QString::fromUtf8(password.readAll());
+    return s;
+}
+
+bool storeMqttSettings(const MqttSettings &s, QString *error)
+{
+    UserSettings settings;
+    settings.beginGroup(Group);
+    settings.setValue(QStringLiteral("publikuj"), s.publish);
+    settings.setValue(QStringLiteral("host"), s.host);
+    settings.setValue(QStringLiteral("port"), s.port);
+    settings.setValue(QStringLiteral("prefiks"), s.prefix);
+    settings.setValue(QStringLiteral("idKlienta"), s.clientId);
+    settings.setValue(QStringLiteral("uzytkownik"), s.user);
+    settings.setValue(QStringLiteral("tls"), s.tls);
+    settings.setValue(QStringLiteral("plikCA"), s.caFile);
+    settings.setValue(QStringLiteral("qos"), s.qos);
+    settings.endGroup();
+    settings.sync();
+    const QString path = mqttPasswordPath();
+    if (s.password.isEmpty())
+        return !QFile::exists(path) || QFile::remove(path);
+    // Readable by the user alone from its first byte on: created with those rights, then filled.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    bool ok = file.open(QIODevice::WriteOnly);
+    ok = ok && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = ok && file.write(s.password.toUtf8()) >= 0 && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}

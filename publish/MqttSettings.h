@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+/// Where and how samples are published: a broker, the topics' prefix, the client's identity and
+/// credentials, TLS, and the quality of service.
+struct MqttSettings {
+    static constexpr int DefaultPort = 1883;
+    static constexpr int DefaultTlsPort = 8883;
+
+    bool publish = false; ///< "publikuj"
+    QString host = QStringLiteral("localhost");
+    int port = DefaultPort;
+    QString prefix;   ///< empty: "kx520s/<instrument type>"
+    QString clientId; ///< empty: one made from the machine's name
+    QString user;
+    QString password;
+    bool tls = false;
+    QString caFile; ///< with TLS: the authority the broker's certificate must come from; empty: the system's
+    int qos = 1;
+
+    bool operator==(const MqttSettings &) const = default;
+
+    /// Why these settings cannot be used, in the user's words; none when they can.
+    std::optional<QString> problem() const;
+    /// The prefix in force: the one set, or "kx520s/<type>" for the instrument's model name.
+    QString prefixFor(const QString &deviceTypeName) const;
+    /// The client id in force: the one set, or "kx520s-pc-<host name>".
+    QString clientIdInForce() const;
+};
+
+/// "mqtt://host:port/prefix" or "mqtts://host:port/prefix" from the command line, over `base`
+/// (credentials and the rest as stored), publishing on; the reason when the address is not one.
+struct MqttAddress {
+    std::optional<MqttSettings> settings;
+    QString problem;
+};
+MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base);
+
+/// The settings kept in the per-user settings file, the password apart from them in a file only
+/// the user may read.
+MqttSettings loadMqttSettings();
+/// False, with the reason, when the password could not be kept.
+bool storeMqttSettings(const MqttSettings &settings, QString *error = nullptr);
+/// Where the password is kept: beside the per-user settings file.
+QString mqttPasswordPath();

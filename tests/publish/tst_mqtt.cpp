@@ -1,0 +1,471 @@
+#include "ConfigText.h"
+#include "DeviceLink.h"
+#include "EventLoop.h"
+#include "Main.h"
+#include "MqttBroker.h"
+#include "MqttPublisher.h"
+#include "MqttSettings.h"
+#include "Program.h"
+#include "PtyInstrument.h"
+#include "PublishedSample.h"
+#include "RecordingDialogs.h"
+#include "SampleQueue.h"
+#include "ScopedWorkDir.h"
+#include "UserSettings.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+MqttSettings brokerAt(int port, const QString &prefix = "tst/kx")
+{
+    MqttSettings settings;
+    settings.publish = true;
+    settings.host = "127.0.0.1";
+    settings.port = port;
+    settings.prefix = prefix;
+    settings.clientId = QString("tst-kx-%1").arg(QCoreApplication::applicationPid());
+    return settings;
+}
+
+bool stateIs(const MqttPublisher &publisher, MqttPublisher::State state, int withinMs = 5000)
+{
+    return runUntil([&] { return publisher.status().state == state; }, withinMs);
+}
+
+/// The program connected to a simulated instrument on a line of the real pace, publishing to
+/// `settings`, sampling continuously; every decoded sample is kept to compare with what arrives.
+struct PublishingRun {
+    ScopedWorkDir dir;
+    PtyInstrument sim;
+    RecordingDialogs dialogs;
+    std::unique_ptr<Program> program;
+    std::vector<Sample> decoded;
+
+    explicit PublishingRun(const MqttSettings &settings)
+    {
+        sim.setFaults({.lineTiming = true});
+        dir.write("config.ini", configText(QString::fromStdString(sim.portName())));
+        program = std::make_unique<Program>(dialogs);
+        program->publishTo(settings);
+        QObject::connect(&program->link(), &DeviceLink::sampleDecoded,
+                         [this](const Sample &sample) { decoded.push_back(sample); });
+    }
+
+    bool start()
+    {
+        TForm1 &form = program->main();
+        form.show();
+        if (!runUntil([&] { return program->link().connection().deviceFound; }, 15000))
+            return false;
+        for (const char *box : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox18"})
+            form.findChild<QCheckBox *>(box)->setChecked(true);
+        form.SpeedButton10Click();
+        return true;
+    }
+    void stop() { program->main().SpeedButton11Click(); }
+};
+
+QJsonObject parsed(const QString &line)
+{
+    return QJsonDocument::fromJson(line.toUtf8()).object();
+}
+
+/// Each sample arrived once or more (QoS 1 may repeat), in order, numbered from 0 without a gap,
+/// with the frame's values exactly.
+void checkEverySampleArrived(const QStringList &lines, const std::vector<Sample> &decoded)
+{
+    qint64 expected = 0;
+    for (const QString &line : lines) {
+        const QJsonObject message = parsed(line);
+        const qint64 seq = message["seq"].toInteger(-1);
+        if (seq == expected - 1)
+            continue; // a repeat after a reconnection
+        QCOMPARE(seq, expected);
+        QVERIFY(seq < qint64(decoded.size()));
+        const Sample &sample = decoded[size_t(seq)];
+        const QJsonArray values = message["values"].toArray();
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(message["active"].toArray()[k].toBool(), sample.present[size_t(k)]);
+            if (sample.present[size_t(k)])
+                QCOMPARE(float(values[k].toDouble()), sample.value[size_t(k)]);
+            else
+                QVERIFY(values[k].isNull());
+        }
+        QCOMPARE(message["pk1"].toInt(), int(sample.pk1));
+        QCOMPARE(message["pk2"].toInt(), int(sample.pk2));
+        QCOMPARE(message["elapsed"].toDouble(), sample.time);
+        ++expected;
+    }
+    QCOMPARE(expected, qint64(decoded.size()));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PublishedSample)
+
+class MqttTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
+    void sampleMessages_data();
+    void sampleMessages();
+    void fullQueueDropsTheOldest();
+    void settingsRefused_data();
+    void settingsRefused();
+    void addressFromTheCommandLine_data();
+    void addressFromTheCommandLine();
+    void passwordReadableByTheUserAlone();
+    void everySampleOnceInOrder();
+    void willAfterAKill();
+    void brokerAwayForFiveSecondsLosesNothing();
+    void tlsWithTheBrokersAuthority();
+    void brokerProblemsSayWhy_data();
+    void brokerProblemsSayWhy();
+};
+
+void MqttTest::sampleMessages_data()
+{
+    QTest::addColumn<PublishedSample>("sample");
+    QTest::addColumn<QByteArray>("json");
+    PublishedSample all;
+    all.seq = 7;
+    all.utcMs = 1796943063123; // 2026-12-10T22:51:03.123Z
+    all.elapsed = 12.345;
+    all.value = {0.1f, 359.99f, -1e-7f};
+    all.shown = 0b111;
+    all.pk2 = true;
+    QTest::newRow("every sensor") << all
+                                  << QByteArray("{\"seq\": 7, \"time\": \"2026-12-10T22:51:03.123Z\", \"elapsed\": "
+                                                "12.345, \"values\": [0.1, 359.99, -1e-07], \"active\": [true, true, "
+                                                "true], \"pk1\": 0, \"pk2\": 1}");
+    PublishedSample some = all;
+    some.seq = 0;
+    some.utcMs = 0;
+    some.elapsed = 0;
+    some.shown = 0b010;
+    some.pk1 = true;
+    some.pk2 = false;
+    QTest::newRow("absent or inactive sensors are null")
+        << some
+        << QByteArray("{\"seq\": 0, \"time\": \"1970-01-01T00:00:00.000Z\", \"elapsed\": 0, \"values\": [null, 359.99, "
+                      "null], \"active\": [false, true, false], \"pk1\": 1, \"pk2\": 0}");
+    PublishedSample odd = all;
+    odd.value = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 16777217.0f};
+    QTest::newRow("no number JSON cannot hold")
+        << odd
+        << QByteArray("{\"seq\": 7, \"time\": \"2026-12-10T22:51:03.123Z\", \"elapsed\": 12.345, \"values\": [null, "
+                      "null, 16777216], \"active\": [true, true, true], \"pk1\": 0, \"pk2\": 1}");
+}
+
+void MqttTest::sampleMessages()
+{
+    QFETCH(PublishedSample, sample);
+    QFETCH(QByteArray, json);
+    QCOMPARE(sampleJson(sample), json);
+    // Each value reads back as the very float the frame held.
+    const QJsonArray values = QJsonDocument::fromJson(json).object()["values"].toArray();
+    for (int k = 0; k < 3; ++k)
+        if (!values[k].isNull())
+            QCOMPARE(float(values[k].toDouble()), sample.value[size_t(k)]);
+}
+
+void MqttTest::fullQueueDropsTheOldest()
+{
+    SampleQueue queue(3);
+    for (quint64 seq = 0; seq < 5; ++seq)
+        queue.push(PublishedSample{.seq = seq});
+    QCOMPARE(queue.size(), std::size_t(3));
+    QCOMPARE(queue.dropped(), quint64(2));
+    QCOMPARE(queue.front().seq, quint64(2));
+    // One taken out that could not leave goes back first, unless newer ones took its place.
+    const PublishedSample taken = queue.front();
+    queue.pop();
+    queue.putBack(taken);
+    QCOMPARE(queue.front().seq, quint64(2));
+    queue.pop();
+    queue.push(PublishedSample{.seq = 5});
+    queue.putBack(taken);
+    QCOMPARE(queue.front().seq, quint64(3));
+    QCOMPARE(queue.dropped(), quint64(3));
+}
+
+void MqttTest::settingsRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no host") << "host"
+                             << " "
+                             << "Podaj adres brokera.";
+    QTest::newRow("host with a path") << "host"
+                                      << "broker/x"
+                                      << "Adres brokera „broker/x” jest niepoprawny.";
+    QTest::newRow("port 0") << "port"
+                            << "0"
+                            << "Port musi być liczbą od 1 do 65535.";
+    QTest::newRow("wildcard in the prefix") << "prefix"
+                                            << "zaklad/#"
+                                            << "Prefiks tematów nie może zawierać znaków „#” ani „+”.";
+    QTest::newRow("prefix ending in a slash") << "prefix"
+                                              << "zaklad/"
+                                              << "Prefiks tematów nie może zaczynać się ani kończyć znakiem „/”.";
+    QTest::newRow("client id too long") << "clientId" << QString(24, 'k')
+                                        << "Identyfikator klienta może mieć najwyżej 23 znaki.";
+    QTest::newRow("password without a user") << "password"
+                                             << "tajne"
+                                             << "Hasło wymaga nazwy użytkownika.";
+    QTest::newRow("authority file missing") << "caFile"
+                                            << "/nie/ma/ca.pem"
+                                            << "Nie można odczytać pliku urzędu certyfikacji „/nie/ma/ca.pem”.";
+    QTest::newRow("QoS 2") << "qos"
+                           << "2"
+                           << "Jakość usługi (QoS) może wynosić 0 albo 1.";
+}
+
+void MqttTest::settingsRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+    MqttSettings settings;
+    QVERIFY(!settings.problem());
+    settings.tls = true;
+    if (field == "host")
+        settings.host = value;
+    else if (field == "port")
+        settings.port = value.toInt();
+    else if (field == "prefix")
+        settings.prefix = value;
+    else if (field == "clientId")
+        settings.clientId = value;
+    else if (field == "password")
+        settings.password = value;
+    else if (field == "caFile")
+        settings.caFile = value;
+    else if (field == "qos")
+        settings.qos = value.toInt();
+    QCOMPARE(settings.problem().value_or(QString()), reason);
+}
+
+void MqttTest::addressFromTheCommandLine_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("plain") << "mqtt://broker.lan:1884/hala2/kx"
+                           << "broker.lan" << 1884 << "hala2/kx" << false << "";
+    QTest::newRow("default port, default prefix") << "mqtt://10.0.0.5"
+                                                  << "10.0.0.5" << 1883 << "" << false << "";
+    QTest::newRow("TLS") << "mqtts://broker.lan/kx"
+                         << "broker.lan" << 8883 << "kx" << true << "";
+    QTest::newRow("other scheme") << "http://broker.lan/kx"
+                                  << "" << 0 << "" << false
+                                  << "Adres „http://broker.lan/kx” nie jest adresem brokera: oczekiwano "
+                                     "mqtt://host:port/prefiks albo mqtts://host:port/prefiks.";
+    QTest::newRow("wildcard prefix") << "mqtt://broker.lan/kx/+"
+                                     << "" << 0 << "" << false
+                                     << "Prefiks tematów nie może zawierać znaków „#” ani „+”.";
+}
+
+void MqttTest::addressFromTheCommandLine()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, prefix);
+    QFETCH(bool, tls);
+    QFETCH(QString, problem);
+    MqttSettings stored;
+    stored.user = "operator";
+    stored.qos = 0;
+    const MqttAddress parsed = parseMqttAddress(address, stored);
+    QCOMPARE(parsed.problem, problem);
+    QCOMPARE(parsed.settings.has_value(), problem.isEmpty());
+    if (!parsed.settings)
+        return;
+    QVERIFY(parsed.settings->publish);
+    QCOMPARE(parsed.settings->host, host);
+    QCOMPARE(parsed.settings->port, port);
+    QCOMPARE(parsed.settings->prefix, prefix);
+    QCOMPARE(parsed.settings->tls, tls);
+    QCOMPARE(parsed.settings->user, QString("operator")); // the rest as stored
+    QCOMPARE(parsed.settings->qos, 0);
+}
+
+void MqttTest::passwordReadableByTheUserAlone()
+{
+    MqttSettings settings;
+    settings.user = "operator";
+    settings.password = "zażółć tajne";
+    QString error;
+    QVERIFY2(storeMqttSettings(settings, &error), qPrintable(error));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(mqttPasswordPath()).permissions() & others, QFileDevice::Permissions());
+    QCOMPARE(loadMqttSettings(), settings);
+    QFile settingsFile(UserSettings().fileName());
+    QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+    QVERIFY(!settingsFile.readAll().contains("tajne"));
+    // No password: no file.
+    QVERIFY(storeMqttSettings(MqttSettings{}));
+    QVERIFY(!QFileInfo::exists(mqttPasswordPath()));
+    QCOMPARE(loadMqttSettings(), MqttSettings{});
+}
+
+// Continuous sampling at the line's pace: one message per sample, numbered from 0 without a gap,
+// the values those of the instrument's frames; "online" retained meanwhile, "offline" after a
+// normal close.
+void MqttTest::everySampleOnceInOrder()
+{
+    MqttBroker broker;
+    Subscriber subscriber(broker.port(), "tst/kx/samples");
+    PublishingRun run(brokerAt(broker.port()));
+    QVERIFY(run.start());
+    QVERIFY(stateIs(run.program->publisher(), MqttPublisher::State::Connected));
+    QCOMPARE(retained(broker.port(), "tst/kx/status"), QString("online"));
+    QVERIFY(runUntil([&] { return run.decoded.size() >= 300; }, 10000));
+    run.stop();
+    QTest::qWait(200);
+    QVERIFY(runUntil([&] { return subscriber.lines().size() >= qsizetype(run.decoded.size()); }, 5000));
+    checkEverySampleArrived(subscriber.lines(), run.decoded);
+    QCOMPARE(run.program->publisher().status().dropped, quint64(0));
+
+    run.program->main().closeUnasked();
+    run.program.reset();
+    QCOMPARE(retained(broker.port(), "tst/kx/status"), QString("offline"));
+}
+
+void MqttTest::willAfterAKill()
+{
+    MqttBroker broker;
+    QProcess victim;
+    victim.start(KX_MQTT_VICTIM, {QString::number(broker.port()), "tst/victim"});
+    QVERIFY(victim.waitForReadyRead(5000));
+    QCOMPARE(retained(broker.port(), "tst/victim/status"), QString("online"));
+    ::kill(pid_t(victim.processId()), SIGKILL);
+    victim.waitForFinished(3000);
+    QVERIFY(runUntil([&] { return retained(broker.port(), "tst/victim/status") == "offline"; }, 5000));
+}
+
+// The broker stopped for 5 s during continuous sampling and started again: with QoS 1 and
+// persistent sessions every sample arrives, and sampling keeps its pace meanwhile.
+void MqttTest::brokerAwayForFiveSecondsLosesNothing()
+{
+    MqttBroker broker;
+    auto subscriber = std::make_unique<Subscriber>(broker.port(), "tst/kx/samples");
+    PublishingRun run(brokerAt(broker.port()));
+    QVERIFY(run.start());
+    QVERIFY(stateIs(run.program->publisher(), MqttPublisher::State::Connected));
+    QVERIFY(runUntil([&] { return run.decoded.size() >= 200; }, 10000));
+    const auto rate = [&](int ms) {
+        const std::size_t from = run.decoded.size();
+        runUntil([] { return false; }, ms);
+        return double(run.decoded.size() - from) * 1000 / ms;
+    };
+    const double before = rate(1000);
+    broker.stop();
+    QVERIFY(stateIs(run.program->publisher(), MqttPublisher::State::Failed, 3000));
+    const double away = rate(5000);
+    QVERIFY2(away > before * 0.95, qPrintable(QString("%1 samples/s before, %2 while away").arg(before).arg(away)));
+    const MqttPublisher::Status waiting = run.program->publisher().status();
+    QVERIFY(waiting.waiting >= std::size_t(away * 5 * 0.9));
+    QVERIFY(MqttPublisher::stateText(waiting).contains(QString("; oczekujące próbki: %1").arg(waiting.waiting)));
+    QVERIFY(broker.start());
+    QVERIFY(stateIs(run.program->publisher(), MqttPublisher::State::Connected, 35000));
+    run.stop();
+    QVERIFY(runUntil([&] { return run.program->publisher().status().waiting == 0; }, 10000));
+    QVERIFY(runUntil([&] { return subscriber->lines().size() >= qsizetype(run.decoded.size()); }, 10000));
+    checkEverySampleArrived(subscriber->lines(), run.decoded);
+}
+
+void MqttTest::tlsWithTheBrokersAuthority()
+{
+    QTemporaryDir keys;
+    const auto openssl = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(keys.path());
+        process.start("openssl", arguments);
+        return process.waitForFinished(30000) && process.exitCode() == 0;
+    };
+    QFile extensions(keys.filePath("san.ext"));
+    QVERIFY(extensions.open(QIODevice::WriteOnly));
+    extensions.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+    extensions.close();
+    for (const QString ca : {"ca", "other-ca"})
+        QVERIFY(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + ca, "-keyout",
+                         ca + ".key", "-out", ca + ".pem"}));
+    QVERIFY(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout", "broker.key", "-out",
+                     "broker.csr"}));
+    QVERIFY(openssl({"x509", "-req", "-in", "broker.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                     "-days", "2", "-extfile", "san.ext", "-out", "broker.pem"}));
+    MqttBroker broker(QString("cafile %1\ncertfile %2\nkeyfile %3\n")
+                          .arg(keys.filePath("ca.pem"), keys.filePath("broker.pem"), keys.filePath("broker.key")));
+    QVERIFY(broker.running());
+
+    MqttSettings settings = brokerAt(broker.port(), "tst/tls");
+    settings.tls = true;
+    settings.caFile = keys.filePath("ca.pem");
+    MqttPublisher publisher;
+    publisher.configure(settings, "KX520S");
+    QVERIFY(stateIs(publisher, MqttPublisher::State::Connected));
+    QCOMPARE(retained(broker.port(), "tst/tls/status", {"--cafile", keys.filePath("ca.pem")}), QString("online"));
+
+    settings.caFile = keys.filePath("other-ca.pem");
+    publisher.configure(settings, "KX520S");
+    QVERIFY(stateIs(publisher, MqttPublisher::State::Failed));
+    QCOMPARE(MqttPublisher::stateText(publisher.status()),
+             QString("błąd: błąd TLS: certyfikat brokera nie został potwierdzony przez urząd certyfikacji"));
+}
+
+void MqttTest::brokerProblemsSayWhy_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("wrongPort");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nothing on the port") << "127.0.0.1" << true << ""
+                                         << "błąd: broker odmówił połączenia – czy działa pod tym adresem i portem?";
+    QTest::newRow("unknown host") << "nie-ma-takiego-hosta.invalid" << false << ""
+                                  << "błąd: nie znaleziono hosta „nie-ma-takiego-hosta.invalid”";
+    QTest::newRow("wrong password") << "127.0.0.1" << false << "zle"
+                                    << "błąd: broker odmówił dostępu – sprawdź nazwę użytkownika i hasło";
+}
+
+void MqttTest::brokerProblemsSayWhy()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, wrongPort);
+    QFETCH(QString, password);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString passwords = dir.filePath("hasla");
+    QProcess makePasswords;
+    makePasswords.start("mosquitto_passwd", {"-b", "-c", passwords, "operator", "dobre"});
+    QVERIFY(makePasswords.waitForFinished(5000) && makePasswords.exitCode() == 0);
+    MqttBroker broker(QString("allow_anonymous false\npassword_file %1\n").arg(passwords));
+    MqttSettings settings = brokerAt(wrongPort ? broker.port() + 1 : broker.port());
+    settings.host = host;
+    settings.user = "operator";
+    settings.password = password.isEmpty() ? "dobre" : password;
+    MqttPublisher publisher;
+    publisher.configure(settings, "KX520S");
+    QVERIFY(stateIs(publisher, MqttPublisher::State::Failed, 10000));
+    QCOMPARE(MqttPublisher::stateText(publisher.status()), text);
+}
+
+QTEST_MAIN(MqttTest)
+#include "tst_mqtt.moc"
