@@ -212,6 +212,7 @@ void Program::wireJournal()
     QObject::connect(session_.get(), &MeasurementSession::pointAppended, journal, &RunJournal::chartPoint);
     QObject::connect(session_.get(), &MeasurementSession::chartCleared, journal, &RunJournal::chartCleared);
     QObject::connect(session_.get(), &MeasurementSession::gapMarked, journal, &RunJournal::chartGap);
+    QObject::connect(session_.get(), &MeasurementSession::clockAnchored, journal, &RunJournal::chartClock);
     QObject::connect(session_.get(), &MeasurementSession::rowRegistered, journal, &RunJournal::registerRow);
     QObject::connect(session_.get(), &MeasurementSession::registerCleared, journal, &RunJournal::registerCleared);
     QObject::connect(session_.get(), &MeasurementSession::chartWhollyExported, journal, &RunJournal::chartExported);

@@ -20,8 +20,9 @@ struct SeriesStyle {
 
 /// From x on, the chart's time runs with the clock that read `utcMs` at x.
 struct ClockAnchor {
-    double x;
-    qint64 utcMs;
+    double x = 0;
+    qint64 utcMs = 0;
+    bool operator==(const ClockAnchor &) const = default;
 };
 
 /// The five lines of the chart, addressed by index: 0..2 the sensors, 3 PK1, 4 PK2.

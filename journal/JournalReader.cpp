@@ -27,6 +27,8 @@ void count(JournalSummary &summary, const JournalRecord &record)
         // A run taken back goes on after the absence, not from the last sample before it.
         summary.lastTime = record.point.measTime;
         break;
+    case JournalRecord::Type::ChartClock:
+        break;
     }
 }
 

@@ -35,6 +35,14 @@ JournalRecord JournalRecord::chartGap(double at)
     return r;
 }
 
+JournalRecord JournalRecord::chartClock(const ClockAnchor &anchor)
+{
+    JournalRecord r;
+    r.type = Type::ChartClock;
+    r.clock = anchor;
+    return r;
+}
+
 namespace JournalFormat {
 namespace {
 
@@ -107,6 +115,13 @@ RecordBytes encode(const JournalRecord &record)
         at += 3 * sizeof(float);
         put(at, record.point.measTime);
         break;
+    case JournalRecord::Type::ChartClock:
+        put(at, quint8(0));
+        put(at, quint16(0));
+        at += 3 * sizeof(float);
+        put(at, record.clock.x);
+        put(at, record.clock.utcMs);
+        break;
     case JournalRecord::Type::ChartClear:
     case JournalRecord::Type::RegisterClear:
         break;
@@ -150,6 +165,11 @@ std::optional<JournalRecord> decode(const unsigned char *bytes)
     case JournalRecord::Type::ChartGap:
         at += 3 * sizeof(float);
         r.point.measTime = take<double>(at);
+        break;
+    case JournalRecord::Type::ChartClock:
+        at += 3 * sizeof(float);
+        r.clock.x = take<double>(at);
+        r.clock.utcMs = take<qint64>(at);
         break;
     case JournalRecord::Type::ChartClear:
     case JournalRecord::Type::RegisterClear:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChartData.h"
 #include "RegisterRow.h"
 #include "SamplePoints.h"
 
@@ -19,22 +20,26 @@ struct JournalRecord {
         RegisterRow = 3,   ///< a registration
         RegisterClear = 4, ///< the register's rows were cleared
         ChartGap = 5,      ///< the line to the instrument was lost at the time the point holds
+        ChartClock = 6,    ///< the clock's time at a chart time, dating the points from there on
     };
 
     Type type = Type::ChartPoint;
     ChartSample point; ///< of a ChartPoint
     RegisterRow row;   ///< of a RegisterRow
+    ClockAnchor clock; ///< of a ChartClock
 
     static JournalRecord chartPoint(const ChartSample &point);
     static JournalRecord registerRow(const RegisterRow &row);
     static JournalRecord cleared(Type type);
     static JournalRecord chartGap(double at);
+    static JournalRecord chartClock(const ClockAnchor &anchor);
 };
 
 /// The fixed layout on disk, little-endian: type u8, bits u8 (a chart point's active channels
 /// 0-2, PK1 3, PK2 4), a row's flags u16, value f32[3], time f64, then 16 bytes: a chart point's
 /// H1, F1, H2, F2 as i32, or a row's local time i64 and 8 zero bytes; last the CRC-32 of the
-/// preceding 40 bytes. A chart gap holds its time alone, in the time field.
+/// preceding 40 bytes. A chart gap holds its time alone, in the time field; a chart clock its
+/// chart time in the time field and the clock's UTC ms as an i64 after it.
 namespace JournalFormat {
 constexpr std::size_t RecordSize = 44; ///< bytes per journaled chart point or register row
 constexpr std::size_t HeaderSize = 24;

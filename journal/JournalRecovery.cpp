@@ -64,6 +64,9 @@ JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &
         case JournalRecord::Type::ChartGap:
             chart.addGap(record.point.measTime);
             break;
+        case JournalRecord::Type::ChartClock:
+            chart.anchorClock(record.clock.x, record.clock.utcMs);
+            break;
         }
     };
     return readJournal(path, visit, progress);
@@ -134,8 +137,9 @@ QString copySide(const QString &path, JournalRecord::Type side, JournalSink &sin
 {
     using T = JournalRecord::Type;
     const auto onSide = [side](T type) {
-        return side == T::ChartClear ? type == T::ChartPoint || type == T::ChartClear || type == T::ChartGap
-                                     : type == T::RegisterRow || type == T::RegisterClear;
+        return side == T::ChartClear
+                   ? type == T::ChartPoint || type == T::ChartClear || type == T::ChartGap || type == T::ChartClock
+                   : type == T::RegisterRow || type == T::RegisterClear;
     };
     std::vector<unsigned char> batch;
     QString error;

@@ -164,6 +164,11 @@ void RunJournal::chartGap(double at)
         append(JournalRecord::chartGap(at));
 }
 
+void RunJournal::chartClock(const ClockAnchor &anchor)
+{
+    append(JournalRecord::chartClock(anchor));
+}
+
 void RunJournal::registerRow(const RegisterRow &row)
 {
     ++registerRows_;

@@ -67,6 +67,8 @@ public:
     void chartCleared();
     /// The line to the instrument was lost at acquisition time `at`, while points were being recorded.
     void chartGap(double at);
+    /// The clock's time at a chart time, so that a run taken back keeps its points dated.
+    void chartClock(const ClockAnchor &anchor);
     void registerRow(const RegisterRow &row);
     void registerCleared();
     /// Everything the chart, or the register, holds was saved in a file.

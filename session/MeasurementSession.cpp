@@ -57,8 +57,10 @@ void MeasurementSession::anchorClock(double x)
     constexpr qint64 StepMs = 500;
     const qint64 now = clock_.utcMs();
     const std::optional<qint64> dated = chart_.utcAt(x);
-    if (!dated || std::abs(*dated - now) > StepMs)
+    if (!dated || std::abs(*dated - now) > StepMs) {
         chart_.anchorClock(x, now);
+        emit clockAnchored({x, now});
+    }
 }
 
 void MeasurementSession::record()

@@ -80,6 +80,8 @@ signals:
     void chartCleared();
     /// A gap marked in the recording chart.
     void gapMarked(double at);
+    /// The recording chart's points are dated from this anchor on.
+    void clockAnchored(const ClockAnchor &anchor);
     /// A row appended to the register.
     void rowRegistered(const RegisterRow &row);
     void registerCleared();

@@ -17,6 +17,8 @@ inline std::vector<JournalRecord> sampleRun(int count)
             run.push_back(JournalRecord::cleared(i % 22 == 10 ? T::ChartClear : T::RegisterClear));
         } else if (i % 13 == 12) {
             run.push_back(JournalRecord::chartGap(0.005 * i + 0.003));
+        } else if (i % 17 == 16) {
+            run.push_back(JournalRecord::chartClock({0.005 * i + 0.004, 1'800'000'000'000 + i * 11}));
         } else if (i % 4 == 3) {
             RegisterRow row;
             row.localMs = 1'800'000'000'000 + i * 7;
@@ -72,4 +74,6 @@ inline void compareRecords(const JournalRecord &got, const JournalRecord &want)
     for (int k = 0; k < 3; ++k)
         QCOMPARE(r.value[k], s.value[k]);
     QCOMPARE(r.flags, s.flags);
+    QCOMPARE(got.clock.x, want.clock.x);
+    QCOMPARE(got.clock.utcMs, want.clock.utcMs);
 }

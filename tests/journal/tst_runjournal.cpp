@@ -40,6 +40,10 @@ void feed(RunJournal &journal, const std::vector<JournalRecord> &run, ChartData 
                 chart.addGap(r.point.measTime);
             journal.chartGap(r.point.measTime);
             break;
+        case T::ChartClock:
+            chart.anchorClock(r.clock.x, r.clock.utcMs);
+            journal.chartClock(r.clock);
+            break;
         }
     }
 }
@@ -47,6 +51,7 @@ void feed(RunJournal &journal, const std::vector<JournalRecord> &run, ChartData 
 void compareCharts(const ChartData &got, const ChartData &want)
 {
     QCOMPARE(got.gaps(), want.gaps());
+    QVERIFY(got.clockAnchors() == want.clockAnchors());
     for (int s = 0; s < ChartData::SeriesCount; ++s) {
         QCOMPARE(got.series(s).size(), want.series(s).size());
         for (std::size_t i = 0; i < want.series(s).size(); ++i) {

@@ -38,6 +38,9 @@ void ChartDatingTest::pointsDatedAcrossPausesAndGaps()
     qint64 clock = 1796943063000;
     MeasurementSession session({[&] { return measTime; }, [&](double seconds) { measTime = seconds; },
                                 [] { return QDateTime(); }, [&] { return clock; }});
+    std::vector<ClockAnchor> journaled;
+    connect(&session, &MeasurementSession::clockAnchored, this,
+            [&](const ClockAnchor &anchor) { journaled.push_back(anchor); });
     session.record();
     const auto sampleAt = [&](double time, qint64 utcMs) {
         measTime = time;
@@ -57,6 +60,7 @@ void ChartDatingTest::pointsDatedAcrossPausesAndGaps()
     QCOMPARE(chart.utcAt(5.0), std::optional<qint64>(start + 5000));
     QCOMPARE(chart.utcAt(10.1), std::optional<qint64>(start + 60100));
     QCOMPARE(chart.utcAt(-1), std::nullopt);
+    QVERIFY(journaled == chart.clockAnchors());
     session.clearChart();
     QVERIFY(chart.clockAnchors().empty());
 }
