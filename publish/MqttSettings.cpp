@@ -1,5 +1,6 @@
 #include "MqttSettings.h"
 
+#include "SecretStore.h"
 #include "UserSettings.h"
 
 #include <QDir>
@@ -76,8 +77,30 @@ MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base)
 }
 
 namespace {
+
 const QString Group = QStringLiteral("Mqtt");
+const QString PasswordItem = QStringLiteral("mqtt-haslo");
+
+bool removePasswordFile()
+{
+    const QString path = mqttPasswordPath();
+    return !QFile::exists(path) || QFile::remove(path);
 }
+
+/// Readable by the user alone from its first byte on: created with those rights, then filled.
+bool writePasswordFile(const QString &password, QString *error)
+{
+    QSaveFile file(mqttPasswordPath());
+    file.setDirectWriteFallback(false);
+    bool ok = file.open(QIODevice::WriteOnly);
+    ok = ok && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = ok && file.write(password.toUtf8()) >= 0 && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+} // namespace
 
 QString mqttPasswordPath()
 {
@@ -98,9 +121,13 @@ MqttSettings loadMqttSettings()
     s.tls = settings.value(QStringLiteral("tls"), s.tls).toBool();
     s.caFile = settings.value(QStringLiteral("plikCA"), s.caFile).toString();
     s.qos = settings.value(QStringLiteral("qos"), s.qos).toInt();
-    QFile password(mqttPasswordPath());
-    if (password.open(QIODevice::ReadOnly))
-        s.password = QString::fromUtf8(password.readAll());
+    if (const std::optional<QString> kept = SecretStore::lookup(PasswordItem)) {
+        s.password = *kept;
+    } else {
+        QFile password(mqttPasswordPath());
+        if (password.open(QIODevice::ReadOnly))
+            s.password = QString::fromUtf8(password.readAll());
+    }
     return s;
 }
 
@@ -119,16 +146,13 @@ bool storeMqttSettings(const MqttSettings &s, QString *error)
     settings.setValue(QStringLiteral("qos"), s.qos);
     settings.endGroup();
     settings.sync();
-    const QString path = mqttPasswordPath();
-    if (s.password.isEmpty())
-        return !QFile::exists(path) || QFile::remove(path);
-    // Readable by the user alone from its first byte on: created with those rights, then filled.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && file.write(s.password.toUtf8()) >= 0 && file.commit();
-    if (!ok && error)
-        *error = file.errorString();
-    return ok;
+    // One place holds the password at a time, so that an old one never comes back.
+    if (s.password.isEmpty()) {
+        SecretStore::remove(PasswordItem);
+        return removePasswordFile();
+    }
+    if (SecretStore::store(PasswordItem, QStringLiteral("KX520S-PC: hasło brokera MQTT"), s.password))
+        return removePasswordFile();
+    SecretStore::remove(PasswordItem);
+    return writePasswordFile(s.password, error);
 }

@@ -38,10 +38,10 @@ struct MqttAddress {
 };
 MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base);
 
-/// The settings kept in the per-user settings file, the password apart from them in a file only
-/// the user may read.
+/// The settings kept in the per-user settings file, the password apart from them: in the desktop's
+/// secret store where there is one, otherwise in a file only the user may read.
 MqttSettings loadMqttSettings();
 /// False, with the reason, when the password could not be kept.
 bool storeMqttSettings(const MqttSettings &settings, QString *error = nullptr);
-/// Where the password is kept: beside the per-user settings file.
+/// Where the password is kept when there is no secret store: beside the per-user settings file.
 QString mqttPasswordPath();
