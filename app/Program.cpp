@@ -253,10 +253,7 @@ void Program::wirePublishing(UserDialogs &dialogs)
         [this, publisher](const Sample &sample) { publisher->publish(sample, session_->activeChannels()); });
     QObject::connect(form1.get(), &TForm1::acquisitionStarted, publisher, &MqttPublisher::newRun);
     // The default prefix names the instrument's type, known once it is connected.
-    const auto typeKnown = [this] {
-        if (publisher_->publishing() && publisher_->settings().prefixFor(link_->deviceTypeName()) != publishedPrefix_)
-            publishTo(publisher_->settings());
-    };
+    const auto typeKnown = [this] { publishTo(publisher_->settings()); };
     QObject::connect(asystent.get(), &TAsystentForm::connected, publisher, typeKnown);
     QObject::connect(reconnection_.get(), &Reconnection::resumed, publisher, typeKnown);
 
@@ -279,7 +276,6 @@ void Program::wirePublishing(UserDialogs &dialogs)
 
 void Program::publishTo(const MqttSettings &settings)
 {
-    publishedPrefix_ = settings.prefixFor(link_->deviceTypeName());
     publisher_->configure(settings, link_->deviceTypeName());
 }
 

@@ -11,13 +11,17 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,7 +64,29 @@ QString errnoReason(int error)
     case EPIPE:
         return QStringLiteral("połączenie z brokerem zostało zerwane");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return QStringLiteral("błąd systemu: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+QString libraryReason(int rc)
+{
+    switch (rc) {
+    case MOSQ_ERR_CONN_LOST:
+    case MOSQ_ERR_NO_CONN:
+        return QStringLiteral("połączenie z brokerem zostało zerwane");
+    case MOSQ_ERR_KEEPALIVE:
+        return QStringLiteral("broker przestał odpowiadać");
+    case MOSQ_ERR_PROTOCOL:
+    case MOSQ_ERR_MALFORMED_PACKET:
+        return QStringLiteral("broker odpowiedział niezgodnie z protokołem MQTT");
+    case MOSQ_ERR_NOMEM:
+        return QStringLiteral("brak pamięci");
+    case MOSQ_ERR_INVAL:
+        return QStringLiteral("niepoprawne ustawienia");
+    case MOSQ_ERR_NOT_SUPPORTED:
+        return QStringLiteral("funkcja nieobsługiwana przez bibliotekę MQTT");
+    default:
+        return QStringLiteral("nieznany błąd MQTT (kod %1)").arg(rc);
     }
 }
 
@@ -68,17 +94,15 @@ std::once_flag libraryReady;
 
 } // namespace
 
-/// The client and its thread. The thread alone touches the library's handle; the queue and
-/// the status are shared under the mutex.
+/// The client and its thread, one for the publisher's life: new settings end the connection in
+/// force (what it had not delivered goes back to the queue first) and the next one starts with
+/// them, so that nothing waits for the network on the caller's side. The thread alone touches the
+/// library's handle; the queue, the settings and the status are shared under the mutex.
 class MqttPublisher::Client {
 public:
-    Client(const MqttSettings &settings, QString prefix, std::size_t capacity, MqttPublisher *owner)
-        : settings_(settings), samplesTopic_((prefix + QStringLiteral("/samples")).toUtf8()),
-          statusTopic_((prefix + QStringLiteral("/status")).toUtf8()), queue_(capacity), owner_(owner),
-          wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    Client(std::size_t capacity, MqttPublisher *owner)
+        : queue_(capacity), owner_(owner), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        status_.broker = QStringLiteral("%1:%2").arg(settings.host).arg(settings.port);
-        status_.state = State::Connecting;
         thread_ = std::thread([this] { run(); });
     }
 
@@ -88,6 +112,23 @@ public:
         wake();
         thread_.join();
         ::close(wake_);
+    }
+
+    /// Publishes with `settings` under `prefix` from now on; none: stops and forgets what waits.
+    void use(const std::optional<MqttSettings> &settings, const QString &prefix)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            wanted_ = settings;
+            wantedPrefix_ = prefix;
+            ++generation_;
+            status_.state = settings ? State::Connecting : State::Off;
+            status_.reason.clear();
+            status_.broker = settings ? QStringLiteral("%1:%2").arg(settings->host).arg(settings->port) : QString();
+            if (!settings)
+                queue_.clear();
+        }
+        wake();
     }
 
     void push(const PublishedSample &sample)
@@ -104,18 +145,32 @@ public:
         std::lock_guard lock(mutex_);
         Status status = status_;
         status.dropped = queue_.dropped();
-        status.waiting = queue_.size() + std::size_t(std::max(0, inflight_.load()));
+        status.waiting = queue_.size() + std::size_t(inflightCount_.load());
         return status;
     }
 
 private:
     void wake() { (void)!::eventfd_write(wake_, 1); }
 
+    /// Waits for a wake-up or `ms`; true when woken.
+    bool sleep(int ms)
+    {
+        pollfd fd{wake_, POLLIN, 0};
+        if (::poll(&fd, 1, ms) <= 0)
+            return false;
+        eventfd_t count;
+        (void)!::eventfd_read(wake_, &count);
+        return true;
+    }
+
+    /// Whether the settings in force were replaced or the publisher ends.
+    bool superseded() const { return stop_ || generation_ != generationInForce_; }
+
     void setStatus(State state, const QString &reason = {})
     {
         {
             std::lock_guard lock(mutex_);
-            if (status_.state == state && status_.reason == reason)
+            if (generation_ != generationInForce_ || (status_.state == state && status_.reason == reason))
                 return;
             status_.state = state;
             status_.reason = reason;
@@ -126,48 +181,70 @@ private:
     void run()
     {
         std::call_once(libraryReady, [] { mosquitto_lib_init(); });
-        const QByteArray id = settings_.clientIdInForce().toUtf8();
+        while (!stop_) {
+            std::optional<MqttSettings> settings;
+            QString prefix;
+            {
+                std::lock_guard lock(mutex_);
+                generationInForce_ = generation_;
+                settings = wanted_;
+                prefix = wantedPrefix_;
+            }
+            if (settings)
+                publishWith(*settings, prefix);
+            while (!stop_ && !superseded())
+                sleep(-1);
+        }
+    }
+
+    void publishWith(const MqttSettings &settings, const QString &prefix)
+    {
+        const QByteArray id = settings.clientIdInForce().toUtf8();
+        samplesTopic_ = (prefix + QStringLiteral("/samples")).toUtf8();
+        statusTopic_ = (prefix + QStringLiteral("/status")).toUtf8();
+        qos_ = settings.qos;
         // Not a clean session: with QoS 1 the broker keeps what it has not delivered across our absence.
         mosq_ = mosquitto_new(id.constData(), false, this);
         if (!mosq_) {
             setStatus(State::Failed, QStringLiteral("nie można utworzyć klienta MQTT"));
             return;
         }
-        if (const QString problem = prepare(); !problem.isEmpty()) {
+        pauseMs_ = FirstPauseMs;
+        if (const QString problem = prepare(settings); !problem.isEmpty())
             setStatus(State::Failed, problem);
-        } else {
-            serve();
-            if (connected_)
-                sayGoodbye();
-        }
+        else
+            serve(settings);
+        if (connected_)
+            sayGoodbye();
+        connected_ = false;
         mosquitto_destroy(mosq_);
+        mosq_ = nullptr;
+        returnUndelivered();
     }
 
-    QString prepare()
+    QString prepare(const MqttSettings &settings)
     {
         mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
         mosquitto_max_inflight_messages_set(mosq_, Window);
-        mosquitto_user_data_set(mosq_, this);
         mosquitto_connect_callback_set(
             mosq_, [](mosquitto *, void *self, int rc) { static_cast<Client *>(self)->connected(rc); });
-        mosquitto_publish_callback_set(mosq_,
-                                       [](mosquitto *, void *self, int) { --static_cast<Client *>(self)->inflight_; });
+        mosquitto_publish_callback_set(
+            mosq_, [](mosquitto *, void *self, int mid) { static_cast<Client *>(self)->delivered(mid); });
         mosquitto_log_callback_set(mosq_, [](mosquitto *, void *self, int level, const char *text) {
             if (level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING))
                 static_cast<Client *>(self)->lastLog_ = QString::fromUtf8(text);
         });
-        if (!settings_.user.isEmpty()) {
-            const QByteArray user = settings_.user.toUtf8(), password = settings_.password.toUtf8();
+        if (!settings.user.isEmpty()) {
+            const QByteArray user = settings.user.toUtf8(), password = settings.password.toUtf8();
             mosquitto_username_pw_set(mosq_, user.constData(), password.isEmpty() ? nullptr : password.constData());
         }
         mosquitto_will_set(mosq_, statusTopic_.constData(), 7, "offline", 1, true);
-        if (settings_.tls) {
-            const QByteArray ca = settings_.caFile.toLocal8Bit();
+        if (settings.tls) {
+            const QByteArray ca = settings.caFile.toLocal8Bit();
             const int rc = ca.isEmpty() ? mosquitto_tls_set(mosq_, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
                                         : mosquitto_tls_set(mosq_, ca.constData(), nullptr, nullptr, nullptr, nullptr);
             if (rc != MOSQ_ERR_SUCCESS)
-                return QStringLiteral("nie można użyć pliku urzędu certyfikacji: %1")
-                    .arg(QString::fromUtf8(mosquitto_strerror(rc)));
+                return QStringLiteral("nie można użyć pliku urzędu certyfikacji: %1").arg(libraryReason(rc));
         }
         return {};
     }
@@ -180,56 +257,72 @@ private:
         }
         connected_ = true;
         pauseMs_ = FirstPauseMs;
+        // What a QoS 0 connection had not written is gone with it: it goes out again, in order.
+        if (qos_ == 0)
+            returnUndelivered();
         mosquitto_publish(mosq_, nullptr, statusTopic_.constData(), 6, "online", 1, true);
         setStatus(State::Connected);
     }
 
-    void serve()
+    /// Acknowledged (QoS 1) or written (QoS 0); the status messages are not counted.
+    void delivered(int mid)
     {
-        const QByteArray host = settings_.host.toUtf8();
+        if (inflight_.erase(mid))
+            inflightCount_ = int(inflight_.size());
+    }
+
+    void serve(const MqttSettings &settings)
+    {
+        const QByteArray host = settings.host.toUtf8();
         bool first = true;
-        while (!stop_) {
+        while (!superseded()) {
             setStatus(State::Connecting, status().reason);
             refused_.clear();
             lastLog_.clear();
-            int rc = first ? mosquitto_connect_async(mosq_, host.constData(), settings_.port, KeepAliveSeconds)
+            int rc = first ? mosquitto_connect_async(mosq_, host.constData(), settings.port, KeepAliveSeconds)
                            : mosquitto_reconnect_async(mosq_);
             const int error = errno;
             first = false;
             if (rc == MOSQ_ERR_SUCCESS)
                 rc = exchange();
-            if (stop_)
+            if (superseded())
                 return;
             connected_ = false;
-            setStatus(State::Failed, reasonOf(rc, rc == MOSQ_ERR_ERRNO ? errno : error));
+            setStatus(State::Failed, reasonOf(rc, rc == MOSQ_ERR_ERRNO ? errno : error, settings.host));
             pause();
         }
     }
 
-    /// Serves one connection until it ends; returns why it ended.
+    /// One pass of the library's loop: waits for the socket or a wake-up, at most `ms`.
+    int step(int ms)
+    {
+        const int socket = mosquitto_socket(mosq_);
+        if (socket < 0)
+            return MOSQ_ERR_NO_CONN;
+        pollfd fds[2] = {{socket, short(POLLIN | (mosquitto_want_write(mosq_) ? POLLOUT : 0)), 0}, {wake_, POLLIN, 0}};
+        if (::poll(fds, 2, ms) < 0 && errno != EINTR)
+            return MOSQ_ERR_ERRNO;
+        if (fds[1].revents & POLLIN) {
+            eventfd_t count;
+            (void)!::eventfd_read(wake_, &count);
+        }
+        int rc = MOSQ_ERR_SUCCESS;
+        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP))
+            rc = mosquitto_loop_read(mosq_, 1);
+        if (rc == MOSQ_ERR_SUCCESS && (fds[0].revents & POLLOUT))
+            rc = mosquitto_loop_write(mosq_, 1);
+        if (rc == MOSQ_ERR_SUCCESS)
+            rc = mosquitto_loop_misc(mosq_);
+        return rc;
+    }
+
+    /// Serves one connection until it ends or the settings change; returns why it ended.
     int exchange()
     {
-        while (!stop_) {
+        while (!superseded()) {
             if (connected_)
                 feed();
-            const int socket = mosquitto_socket(mosq_);
-            if (socket < 0)
-                return MOSQ_ERR_NO_CONN;
-            pollfd fds[2] = {{socket, short(POLLIN | (mosquitto_want_write(mosq_) ? POLLOUT : 0)), 0},
-                             {wake_, POLLIN, 0}};
-            if (::poll(fds, 2, 1000) < 0 && errno != EINTR)
-                return MOSQ_ERR_ERRNO;
-            if (fds[1].revents & POLLIN) {
-                eventfd_t count;
-                (void)!::eventfd_read(wake_, &count);
-            }
-            int rc = MOSQ_ERR_SUCCESS;
-            if (fds[0].revents & (POLLIN | POLLERR | POLLHUP))
-                rc = mosquitto_loop_read(mosq_, 1);
-            if (rc == MOSQ_ERR_SUCCESS && (fds[0].revents & POLLOUT))
-                rc = mosquitto_loop_write(mosq_, 1);
-            if (rc == MOSQ_ERR_SUCCESS)
-                rc = mosquitto_loop_misc(mosq_);
+            const int rc = step(1000);
             if (!refused_.isEmpty())
                 return MOSQ_ERR_CONN_REFUSED;
             if (rc != MOSQ_ERR_SUCCESS)
@@ -240,7 +333,7 @@ private:
 
     void feed()
     {
-        while (inflight_ < Window) {
+        while (inflight_.size() < std::size_t(Window)) {
             PublishedSample sample;
             {
                 std::lock_guard lock(mutex_);
@@ -250,19 +343,39 @@ private:
                 queue_.pop();
             }
             const QByteArray message = sampleJson(sample);
-            ++inflight_;
-            const int rc = mosquitto_publish(mosq_, nullptr, samplesTopic_.constData(), int(message.size()),
-                                             message.constData(), settings_.qos, false);
-            if (rc != MOSQ_ERR_SUCCESS) {
-                --inflight_;
-                std::lock_guard lock(mutex_);
-                queue_.putBack(sample);
+            int mid = 0;
+            const int rc = mosquitto_publish(mosq_, &mid, samplesTopic_.constData(), int(message.size()),
+                                             message.constData(), qos_, false);
+            if (rc == MOSQ_ERR_SUCCESS) {
+                inflight_.emplace(mid, sample);
+                inflightCount_ = int(inflight_.size());
+                continue;
+            }
+            std::lock_guard lock(mutex_);
+            if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_ERRNO || rc == MOSQ_ERR_NOMEM) {
+                queue_.putBack(sample); // it leaves once the connection is back
                 return;
             }
+            queue_.countDropped(); // refused for good (too large for the broker): the next one goes on
         }
     }
 
-    QString reasonOf(int rc, int error) const
+    /// What was handed to the library and not delivered goes back before what waits, in order.
+    void returnUndelivered()
+    {
+        std::vector<PublishedSample> undelivered;
+        for (const auto &entry : inflight_)
+            undelivered.push_back(entry.second);
+        inflight_.clear();
+        inflightCount_ = 0;
+        std::sort(undelivered.begin(), undelivered.end(),
+                  [](const PublishedSample &a, const PublishedSample &b) { return a.seq > b.seq; });
+        std::lock_guard lock(mutex_);
+        for (const PublishedSample &sample : undelivered)
+            queue_.putBack(sample);
+    }
+
+    QString reasonOf(int rc, int error, const QString &host) const
     {
         switch (rc) {
         case MOSQ_ERR_CONN_REFUSED:
@@ -270,63 +383,76 @@ private:
         case MOSQ_ERR_ERRNO:
             return errnoReason(error);
         case MOSQ_ERR_EAI:
-            return QStringLiteral("nie znaleziono hosta „%1”").arg(settings_.host);
+            return QStringLiteral("nie znaleziono hosta „%1”").arg(host);
         case MOSQ_ERR_TLS:
             if (lastLog_.contains(QLatin1String("certificate verify failed")))
                 return QStringLiteral("błąd TLS: certyfikat brokera nie został potwierdzony przez urząd certyfikacji");
             return QStringLiteral("błąd TLS: %1")
                 .arg(lastLog_.isEmpty() ? QStringLiteral("nieudane uzgodnienie") : lastLog_);
-        case MOSQ_ERR_CONN_LOST:
-        case MOSQ_ERR_NO_CONN:
-            return QStringLiteral("połączenie z brokerem zostało zerwane");
         default:
-            return QString::fromUtf8(mosquitto_strerror(rc));
+            return libraryReason(rc);
         }
     }
 
-    /// Waits before the next attempt, longer after each failure; a stop ends the wait.
+    /// Waits before the next attempt, longer after each failure; new settings or a stop end the wait.
     void pause()
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseMs_);
         pauseMs_ = std::min(pauseMs_ * 2, LongestPauseMs);
-        while (!stop_) {
+        while (!superseded()) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return;
-            pollfd fd{wake_, POLLIN, 0};
-            if (::poll(&fd, 1, int(left.count())) > 0) {
-                eventfd_t count;
-                (void)!::eventfd_read(wake_, &count);
-            }
+            sleep(int(left.count()));
         }
     }
 
-    /// A clean end: "offline", then the disconnect, both written before the thread ends.
+    /// A clean end: what waits goes out while the broker takes it within a second, then
+    /// "offline" and the disconnect.
     void sayGoodbye()
     {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto left = [&] {
+            return int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                           .count());
+        };
+        for (;;) {
+            feed();
+            bool waiting;
+            {
+                std::lock_guard lock(mutex_);
+                waiting = !queue_.empty() || !inflight_.empty();
+            }
+            if (!waiting || left() <= 0 || step(std::min(left(), 100)) != MOSQ_ERR_SUCCESS)
+                break;
+        }
         mosquitto_publish(mosq_, nullptr, statusTopic_.constData(), 7, "offline", 1, true);
         mosquitto_disconnect(mosq_);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (mosquitto_want_write(mosq_) && std::chrono::steady_clock::now() < until) {
+        while (mosquitto_want_write(mosq_) && left() > -500) {
             pollfd fd{mosquitto_socket(mosq_), POLLOUT, 0};
             if (fd.fd < 0 || ::poll(&fd, 1, 100) < 0 || mosquitto_loop_write(mosq_, 1) != MOSQ_ERR_SUCCESS)
                 break;
         }
     }
 
-    const MqttSettings settings_;
-    const QByteArray samplesTopic_;
-    const QByteArray statusTopic_;
     mutable std::mutex mutex_;
     SampleQueue queue_;
     Status status_;
+    std::optional<MqttSettings> wanted_;
+    QString wantedPrefix_;
+    std::atomic<quint64> generation_{0};
     MqttPublisher *owner_;
     const int wake_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> inflightCount_{0};
     // The thread's own.
+    quint64 generationInForce_ = 0;
     mosquitto *mosq_ = nullptr;
-    std::atomic<int> inflight_{0};
+    QByteArray samplesTopic_;
+    QByteArray statusTopic_;
+    int qos_ = 1;
+    std::map<int, PublishedSample> inflight_; // by message id
     bool connected_ = false;
     QString refused_;
     QString lastLog_;
@@ -340,21 +466,28 @@ MqttPublisher::~MqttPublisher() = default;
 
 void MqttPublisher::configure(const MqttSettings &settings, const QString &deviceTypeName)
 {
+    const bool on = settings.publish && !settings.problem();
+    const QString prefix = settings.prefixFor(deviceTypeName);
+    if (settings == settings_ && prefix == prefix_ && on == publishing())
+        return;
     settings_ = settings;
-    client_.reset();
-    if (settings.publish && !settings.problem())
-        client_ = std::make_unique<Client>(settings, settings.prefixFor(deviceTypeName), capacity_, this);
+    prefix_ = prefix;
+    if (on && !client_)
+        client_ = std::make_unique<Client>(capacity_, this);
+    if (client_)
+        client_->use(on ? std::optional(settings) : std::nullopt, prefix);
+    on_ = on;
     emit statusChanged();
 }
 
 bool MqttPublisher::publishing() const
 {
-    return client_ != nullptr;
+    return on_;
 }
 
 void MqttPublisher::publish(const Sample &sample, const std::array<bool, 3> &active)
 {
-    if (!client_)
+    if (!on_)
         return;
     PublishedSample published;
     published.seq = nextSeq_++;
@@ -371,7 +504,7 @@ void MqttPublisher::publish(const Sample &sample, const std::array<bool, 3> &act
 
 MqttPublisher::Status MqttPublisher::status() const
 {
-    if (!client_) {
+    if (!on_) {
         Status off;
         if (settings_.publish)
             off.reason = settings_.problem().value_or(QString());

@@ -32,11 +32,12 @@ public:
     };
 
     explicit MqttPublisher(std::size_t capacity = DefaultCapacity, QObject *parent = nullptr);
-    /// A clean end: "offline" is published and the client disconnects, waiting at most a second.
+    /// A clean end: what waits goes out while the broker takes it within a second, then "offline"
+    /// is published and the client disconnects.
     ~MqttPublisher() override;
 
-    /// Starts publishing with `settings` (the client starts anew), or stops when they say not to.
-    /// `deviceTypeName` gives the default prefix.
+    /// Publishes with `settings` from now on, or stops when they say not to (what waits is then
+    /// forgotten); never waits for the network. `deviceTypeName` gives the default prefix.
     void configure(const MqttSettings &settings, const QString &deviceTypeName);
     const MqttSettings &settings() const { return settings_; }
     bool publishing() const;
@@ -58,7 +59,9 @@ private:
     class Client;
 
     MqttSettings settings_;
-    std::unique_ptr<Client> client_;
+    QString prefix_;
+    bool on_ = false;
+    std::unique_ptr<Client> client_; // from the first start on
     std::size_t capacity_;
     quint64 nextSeq_ = 0;
 };

@@ -35,7 +35,11 @@ public:
         }
         samples_.push_front(sample);
     }
-    /// Samples dropped because the queue was full, since the start.
+    /// One that can never leave (the broker's limits refuse it) counts as dropped.
+    void countDropped() { ++dropped_; }
+    /// Publishing switched off: what waits is not wanted any more.
+    void clear() { samples_.clear(); }
+    /// Samples dropped because the queue was full, or refused for good, since the start.
     std::uint64_t dropped() const { return dropped_; }
 
 private:

@@ -80,17 +80,15 @@ QJsonObject parsed(const QString &line)
     return QJsonDocument::fromJson(line.toUtf8()).object();
 }
 
-/// Each sample arrived once or more (QoS 1 may repeat), in order, numbered from 0 without a gap,
-/// with the frame's values exactly.
+/// Each sample arrived once or more (QoS 1 repeats what was not acknowledged before a
+/// reconnection), in order, numbered from 0 without a gap, with the frame's values exactly.
 void checkEverySampleArrived(const QStringList &lines, const std::vector<Sample> &decoded)
 {
     qint64 expected = 0;
     for (const QString &line : lines) {
         const QJsonObject message = parsed(line);
         const qint64 seq = message["seq"].toInteger(-1);
-        if (seq == expected - 1)
-            continue; // a repeat after a reconnection
-        QCOMPARE(seq, expected);
+        QVERIFY2(seq >= 0 && seq <= expected, qPrintable(QString("seq %1 where %2 was due").arg(seq).arg(expected)));
         QVERIFY(seq < qint64(decoded.size()));
         const Sample &sample = decoded[size_t(seq)];
         const QJsonArray values = message["values"].toArray();
@@ -104,7 +102,8 @@ void checkEverySampleArrived(const QStringList &lines, const std::vector<Sample>
         QCOMPARE(message["pk1"].toInt(), int(sample.pk1));
         QCOMPARE(message["pk2"].toInt(), int(sample.pk2));
         QCOMPARE(message["elapsed"].toDouble(), sample.time);
-        ++expected;
+        if (seq == expected)
+            ++expected;
     }
     QCOMPARE(expected, qint64(decoded.size()));
 }
@@ -129,6 +128,7 @@ private slots:
     void everySampleOnceInOrder();
     void willAfterAKill();
     void brokerAwayForFiveSecondsLosesNothing();
+    void newSettingsKeepWhatWaits();
     void tlsWithTheBrokersAuthority();
     void brokerProblemsSayWhy_data();
     void brokerProblemsSayWhy();
@@ -342,6 +342,7 @@ void MqttTest::everySampleOnceInOrder()
     QTest::qWait(200);
     QVERIFY(runUntil([&] { return subscriber.lines().size() >= qsizetype(run.decoded.size()); }, 5000));
     checkEverySampleArrived(subscriber.lines(), run.decoded);
+    QCOMPARE(subscriber.lines().size(), qsizetype(run.decoded.size())); // and none twice
     QCOMPARE(run.program->publisher().status().dropped, quint64(0));
 
     run.program->main().closeUnasked();
@@ -390,6 +391,48 @@ void MqttTest::brokerAwayForFiveSecondsLosesNothing()
     QVERIFY(runUntil([&] { return run.program->publisher().status().waiting == 0; }, 10000));
     QVERIFY(runUntil([&] { return subscriber->lines().size() >= qsizetype(run.decoded.size()); }, 10000));
     checkEverySampleArrived(subscriber->lines(), run.decoded);
+}
+
+// New settings take effect at once and keep what waits: samples held while the broker was given
+// wrongly leave in order once it is given rightly, and changing them never waits for the network.
+void MqttTest::newSettingsKeepWhatWaits()
+{
+    MqttBroker broker;
+    Subscriber subscriber(broker.port(), "tst/kx/samples");
+    MqttPublisher publisher;
+    publisher.configure(brokerAt(broker.port() + 1), "KX520S"); // nothing listens there
+    QVERIFY(stateIs(publisher, MqttPublisher::State::Failed));
+    Sample sample;
+    sample.present = {true, false, true};
+    for (int i = 0; i < 50; ++i) {
+        sample.time = i * 0.01;
+        sample.value = {float(i), 0, -float(i)};
+        publisher.publish(sample, {true, true, true});
+    }
+    QCOMPARE(publisher.status().waiting, std::size_t(50));
+
+    QElapsedTimer timer;
+    timer.start();
+    publisher.configure(brokerAt(broker.port()), "KX520S");
+    QVERIFY(timer.elapsed() < 100);
+    QVERIFY(stateIs(publisher, MqttPublisher::State::Connected));
+    QVERIFY(runUntil([&] { return subscriber.lines().size() >= 50; }, 5000));
+    for (int i = 0; i < 50; ++i) {
+        const QJsonObject message = parsed(subscriber.lines()[i]);
+        QCOMPARE(message["seq"].toInteger(), qint64(i));
+        QCOMPARE(message["values"].toArray()[0].toDouble(), double(i));
+        QVERIFY(message["values"].toArray()[1].isNull());
+    }
+    QCOMPARE(publisher.status().dropped, quint64(0));
+
+    // Switched off: nothing more goes out, and "offline" stays behind.
+    MqttSettings off = brokerAt(broker.port());
+    off.publish = false;
+    publisher.configure(off, "KX520S");
+    publisher.publish(sample, {true, true, true});
+    QTest::qWait(300);
+    QCOMPARE(subscriber.lines().size(), qsizetype(50));
+    QCOMPARE(retained(broker.port(), "tst/kx/status"), QString("offline"));
 }
 
 void MqttTest::tlsWithTheBrokersAuthority()
