@@ -294,6 +294,7 @@ void TAsystentForm::showResumed()
             r.value->show();
     }
     const DeviceState &device = link.device();
+    showSavedPort(); // it may have come back under a new name
     ui->Label3->setText(link.connection().portName());
     ui->Label10->setText(versionText(device.hwVersion));
     ui->Label12->setText(versionText(device.swVersion));

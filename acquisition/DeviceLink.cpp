@@ -61,6 +61,7 @@ void DeviceLink::close()
 
 void DeviceLink::disconnectInstrument()
 {
+    emit disconnectRequested();
     if (connection_.portOpen)
         serialPort.close();
     connection_.portOpen = false;

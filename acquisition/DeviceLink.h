@@ -143,6 +143,8 @@ signals:
     /// The port closed: `lost` when the line failed under it (the adapter pulled out, the
     /// device gone), not when the program closed it.
     void closed(bool lost);
+    /// The user asked to disconnect, whether the port is open or not.
+    void disconnectRequested();
     void replyHandled(const ReplyEffect &effect);
     /// A measurement frame reported a sensor appearing or disappearing.
     void presenceChanged(int sensor, bool present);

@@ -24,9 +24,10 @@ Reconnection::Reconnection(DeviceLink &link, UserDialogs &dialogs, PortEnumerato
     connect(watch_, &QTimer::timeout, this, &Reconnection::lookForReturn);
     connect(steps_, &QTimer::timeout, this, &Reconnection::resumeStep);
     // Taken while the adapter is plugged in: once it is gone, so is what the system knew of it.
-    connect(&link_, &DeviceLink::opened, this, &Reconnection::rememberIdentity);
+    connect(&link_, &DeviceLink::opened, this, &Reconnection::portOpened);
     connect(&link_, &DeviceLink::instrumentLost, this, &Reconnection::instrumentLost);
     connect(&link_, &DeviceLink::closed, this, &Reconnection::portClosed);
+    connect(&link_, &DeviceLink::disconnectRequested, this, &Reconnection::end);
 }
 
 Reconnection::~Reconnection() = default;
@@ -39,17 +40,20 @@ QString Reconnection::bannerText() const
         .arg(since_.elapsed() / 1000);
 }
 
-void Reconnection::rememberIdentity()
+void Reconnection::portOpened(bool quiet)
 {
     if (state_ == State::Idle)
         identity_ = identityOf(link_.connection().portName(), ports_());
+    else if (!quiet)
+        end(); // a port opened by hand: the user has taken over
 }
 
 void Reconnection::instrumentLost()
 {
     if (!enabled_ || state_ != State::Idle)
         return;
-    wantedAtLoss_ = link_.device().Set;
+    // What the instrument last confirmed: a change not yet written at the loss counts as the user's.
+    wantedAtLoss_ = link_.device().Stan;
     typeAtLoss_ = link_.device().deviceType;
     // Before anyone learns of the close, so that it is not reported as the end of the connection.
     link_.setAwaitingReturn(true);
@@ -62,10 +66,13 @@ void Reconnection::instrumentLost()
     emit lost(link_.acquisitionTime());
 }
 
-void Reconnection::portClosed()
+void Reconnection::portClosed(bool lost)
 {
-    if (!closingOwnPort_)
+    if (!closingOwnPort_) {
+        if (state_ == State::Resuming && !lost)
+            end(); // closed by hand while the instrument was being read again
         return;
+    }
     closingOwnPort_ = false;
     if (state_ == State::Idle)
         link_.setAwaitingReturn(false);
@@ -152,6 +159,8 @@ void Reconnection::end()
     } else {
         link_.setAwaitingReturn(false);
     }
+    trace(QStringLiteral("!! Oczekiwanie na urządzenie zakończone"));
+    emit ended();
 }
 
 void Reconnection::setState(State state)

@@ -36,7 +36,7 @@ public:
     bool waiting() const { return state_ != State::Idle; }
     /// "Utracono połączenie z urządzeniem – czekam na ponowne podłączenie (od 12 s)"; empty when not waiting.
     QString bannerText() const;
-    /// Ends the waiting: STOP, a connection begun by hand, the program closing.
+    /// Ends the waiting: STOP, a connection begun or ended by hand, the program closing.
     void end();
 
 signals:
@@ -46,13 +46,16 @@ signals:
     void bannerChanged(const QString &text);
     /// The instrument is back and sampling goes on.
     void resumed();
+    /// The waiting ended without the instrument: the run is over.
+    void ended();
 
 private:
     enum class State { Idle, Waiting, Resuming };
 
     void rememberIdentity();
     void instrumentLost();
-    void portClosed();
+    void portOpened(bool quiet);
+    void portClosed(bool lost);
     void lookForReturn();
     void resumeStep();
     /// Closes a port opened for resuming, without the close's message, and waits again after `pause` ms.

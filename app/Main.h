@@ -111,6 +111,8 @@ public:
 
     /// The banner over the tabs that tells of a lost connection; empty hides it.
     void showConnectionBanner(const QString &text);
+    /// The waiting for a lost instrument ended without it: the run is over.
+    void showRunEnded();
     /// "Wznawiaj po ponownym podłączeniu" as stored.
     void setResumeSwitch(bool on);
 

@@ -54,6 +54,8 @@ void TForm1::rozcz1Click()
 {
     if (link.connection().portOpen)
         link.close();
+    else if (link.connection().awaitingReturn)
+        link.disconnectInstrument(); // no more waiting for it
     else
         dialogs.information(QStringLiteral("Zaden port jeszcze nie zostal otwarty."),
                             QStringLiteral("Blad zamkniecia portu COM"));
@@ -64,6 +66,11 @@ void TForm1::portItemClick(QAction *item)
     item->setChecked(true);
     if (item->isChecked())
         link.choosePort(item->text());
+}
+
+void TForm1::showRunEnded()
+{
+    lockSettingsGroups(false);
 }
 
 void TForm1::showConnectionBanner(const QString &text)

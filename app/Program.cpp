@@ -239,6 +239,7 @@ void Program::wireReconnection(UserDialogs &dialogs)
     QObject::connect(reconnection, &Reconnection::bannerChanged, form1.get(), &TForm1::showConnectionBanner);
     QObject::connect(reconnection, &Reconnection::resumed, asystent.get(), &TAsystentForm::showResumed);
     QObject::connect(reconnection, &Reconnection::resumed, form1.get(), &TForm1::refreshPanel);
+    QObject::connect(reconnection, &Reconnection::ended, form1.get(), &TForm1::showRunEnded);
     QObject::connect(form1.get(), &TForm1::stopClicked, reconnection, &Reconnection::end);
     QObject::connect(form1.get(), &TForm1::closing, reconnection, &Reconnection::end);
     QObject::connect(asystent.get(), &TAsystentForm::connectingBegun, reconnection, &Reconnection::end);

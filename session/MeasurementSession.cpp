@@ -91,7 +91,8 @@ void MeasurementSession::clearChart()
 
 void MeasurementSession::markGap(double at)
 {
-    if (!recording_)
+    // Also while the recording is paused: it may go on after the absence.
+    if (chart_.longestSeries() == 0)
         return;
     chart_.addGap(at);
     emit gapMarked(at);

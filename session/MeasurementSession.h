@@ -45,7 +45,7 @@ public:
     /// Stop: recording ends, the chart is cleared and the acquisition time starts again at 0.
     void stopRecording();
     void clearChart();
-    /// The line to the instrument was lost at acquisition time `at`: a recording chart shows the gap.
+    /// The line to the instrument was lost at acquisition time `at`: a chart with points shows the gap.
     void markGap(double at);
     bool recording() const { return recording_; }
     const ChartData &chart() const { return chart_; }

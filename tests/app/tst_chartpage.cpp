@@ -431,8 +431,10 @@ void ChartPageTest::framesDrawOnlyWhatArrived()
 void ChartPageTest::noLineAcrossAGap_data()
 {
     QTest::addColumn<bool>("gap");
-    QTest::newRow("line lost for 10 s") << true;
-    QTest::newRow("no loss") << false;
+    QTest::addColumn<bool>("paused"); // when the line was lost, the recording going on after it
+    QTest::newRow("line lost for 10 s") << true << false;
+    QTest::newRow("line lost while the recording was paused") << true << true;
+    QTest::newRow("no loss") << false << false;
 }
 
 // While the line to the instrument was gone, no line of any series (the output lines' steps
@@ -440,6 +442,7 @@ void ChartPageTest::noLineAcrossAGap_data()
 void ChartPageTest::noLineAcrossAGap()
 {
     QFETCH(bool, gap);
+    QFETCH(bool, paused);
     Fixture f;
     f.page.resize(900, 500);
     f.page.show();
@@ -447,8 +450,12 @@ void ChartPageTest::noLineAcrossAGap()
     f.page.SpeedButton15Click();
     for (int i = 0; i < 10; ++i)
         f.sample(i % 2, i % 3 == 0);
+    if (paused)
+        f.session.pauseRecording();
     if (gap)
         f.session.markGap(9.5);
+    if (paused)
+        f.session.pauseRecording();
     f.measTime = 20;
     for (int i = 0; i < 10; ++i)
         f.sample(i % 2 == 0, i % 3 != 0);

@@ -1,3 +1,4 @@
+#include "AsystenLaczenia.h"
 #include "ChartPage.h"
 #include "Com_debugger.h"
 #include "ConfigText.h"
@@ -146,6 +147,8 @@ private slots:
     void anotherInstrumentEndsTheWaiting();
     void waitingSwitchedOffEndsTheRun();
     void stopEndsTheWaiting();
+    void disconnectingByHandEndsTheWaiting_data();
+    void disconnectingByHandEndsTheWaiting();
     void switchIsKeptPerUser();
 };
 
@@ -154,13 +157,14 @@ void ReconnectTest::resumesAfterTheAdapterComesBack_data()
     QTest::addColumn<QString>("nameBefore");
     QTest::addColumn<QString>("nameAfter");
     QTest::addColumn<QString>("serial");
-    QTest::addColumn<bool>("userChangesPK1");
+    QTest::addColumn<QString>("pk1Changed"); // by the user: "before" the loss (not yet written), "away"
     QTest::addColumn<bool>("continuous");
     // clang-format off
-    QTest::newRow("no USB identity, the same name") << "kxlink" << "kxlink" << "" << false << false;
-    QTest::newRow("the same serial number under a new name") << "kxusb0" << "kxusb1" << "A1" << false << false;
-    QTest::newRow("a threshold changed while away") << "kxlink" << "kxlink" << "" << true << false;
-    QTest::newRow("continuous sampling") << "kxlink" << "kxlink" << "" << false << true;
+    QTest::newRow("no USB identity, the same name") << "kxlink" << "kxlink" << "" << "" << false;
+    QTest::newRow("the same serial number under a new name") << "kxusb0" << "kxusb1" << "A1" << "" << false;
+    QTest::newRow("a threshold changed while away") << "kxlink" << "kxlink" << "" << "away" << false;
+    QTest::newRow("a threshold changed just before the loss") << "kxlink" << "kxlink" << "" << "before" << false;
+    QTest::newRow("continuous sampling") << "kxlink" << "kxlink" << "" << "" << true;
     // clang-format on
 }
 
@@ -173,7 +177,8 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     QFETCH(QString, nameBefore);
     QFETCH(QString, nameAfter);
     QFETCH(QString, serial);
-    QFETCH(bool, userChangesPK1);
+    QFETCH(QString, pk1Changed);
+    const bool userChangesPK1 = !pk1Changed.isEmpty();
     QFETCH(bool, continuous);
     const auto listed = [&](const QString &name) {
         return serial.isEmpty() ? QList<PresentPort>{}
@@ -187,6 +192,8 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     const qint64 rowsBefore = rig.session().rows().size();
     const std::size_t pointsBefore = rig.session().chart().series(0).size();
 
+    if (pk1Changed == "before")
+        rig.device().want([](DeviceParams &wanted) { wanted.PK1 = 77.5f; });
     QVERIFY(rig.unplugFor(AbsenceMs, [&] {
         QVERIFY(rig.banner()->isVisible());
         QVERIFY2(rig.banner()->text().startsWith(kWaitingText), qPrintable(rig.banner()->text()));
@@ -195,7 +202,7 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
         QCOMPARE(rig.form().findChild<QGroupBox *>("GroupBox1")->title(), QString("Czujnik nr 0 - brak połączenia"));
         QVERIFY(rig.monitorText().contains("Utracono połączenie z urządzeniem"));
         QTRY_VERIFY(rig.banner()->text().contains("(od 1 s)"));
-        if (userChangesPK1)
+        if (pk1Changed == "away")
             rig.device().want([](DeviceParams &wanted) { wanted.PK1 = 77.5f; });
         rig.list(listed(nameAfter));
         rig.sim.startRequestLog();
@@ -271,6 +278,7 @@ void ReconnectTest::anotherInstrumentEndsTheWaiting()
     QTRY_VERIFY(!rig.device().connection().portOpen);
     QVERIFY(!rig.banner()->isVisible());
     QVERIFY(!rig.device().acquisition().GO);
+    QVERIFY(rig.form().findChild<QGroupBox *>("GroupBox6")->isEnabled()); // the run is over
     QTest::qWait(300);
     QCOMPARE(rig.dialogs.shown.size(), 1); // the close that follows brings no box of its own
 }
@@ -307,6 +315,37 @@ void ReconnectTest::stopEndsTheWaiting()
     QTest::qWait(1000);
     QVERIFY(!rig.device().connection().portOpen);
     QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+void ReconnectTest::disconnectingByHandEndsTheWaiting_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Rozłącz in the connection window") << "wizard";
+    QTest::newRow("komunikacja → rozłącz") << "menu";
+}
+
+// The user disconnecting while the program waits has the last word: the waiting ends, the run
+// with it, and the instrument coming back is not taken.
+void ReconnectTest::disconnectingByHandEndsTheWaiting()
+{
+    QFETCH(QString, how);
+    Rig rig;
+    QVERIFY(rig.sampling());
+    QVERIFY(!rig.form().findChild<QGroupBox *>("GroupBox6")->isEnabled());
+    rig.sim.disconnect();
+    QTRY_VERIFY(rig.program->reconnection().waiting());
+    if (how == "wizard")
+        rig.program->wizard().BitBtn4Click();
+    else
+        rig.form().rozcz1Click();
+    QVERIFY(!rig.program->reconnection().waiting());
+    QVERIFY(!rig.banner()->isVisible());
+    QVERIFY(!rig.device().acquisition().GO);
+    QVERIFY(rig.form().findChild<QGroupBox *>("GroupBox6")->isEnabled());
+    QVERIFY(rig.sim.reconnect());
+    QTest::qWait(1000);
+    QVERIFY(!rig.device().connection().portOpen);
+    QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.shown.join(" / ")));
 }
 
 // The menu's switch is the user's: kept in the per-user settings, not in config.ini.
