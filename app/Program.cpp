@@ -37,6 +37,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 /// The firmware update closes the port through the link.
 class LinkPortControl : public PortControl {
@@ -272,11 +273,16 @@ void Program::wirePublishing(UserDialogs &dialogs)
                                                  .arg(QDir::toNativeSeparators(mqttPasswordPath()), error));
                          publishTo(settings);
                      });
-    publishTo(loadMqttSettings());
+    // Once the command line has had its say: "--mqtt=" replaces them before anything is sent.
+    QTimer::singleShot(0, publisher, [this] {
+        if (!publishingChosen_)
+            publishTo(loadMqttSettings());
+    });
 }
 
 void Program::publishTo(const MqttSettings &settings)
 {
+    publishingChosen_ = true;
     publisher_->configure(settings, link_->deviceTypeName());
 }
 

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<Reconnection> reconnection_;
     std::unique_ptr<MqttPublisher> publisher_;
     std::unique_ptr<MqttWindow> mqttWindow_; // the main window its parent only for placement
+    bool publishingChosen_ = false;          // the stored publishing settings are not wanted
     /// False when config.ini exists but could not be read: it is then left as it is.
     bool settingsWritable_ = true;
     // Owned by the main window's tabs once placed.

@@ -3,6 +3,7 @@
 #include "SecretStore.h"
 #include "UserSettings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,8 +50,21 @@ QString MqttSettings::clientIdInForce() const
 {
     if (!clientId.isEmpty())
         return clientId;
+    return defaultMqttClientId(QSysInfo::machineHostName());
+}
+
+QString defaultMqttClientId(const QString &hostName)
+{
     // A persistent session needs the same id at every start; 23 bytes is what every broker takes.
-    return (QStringLiteral("kx520s-pc-") + QSysInfo::machineHostName()).left(23);
+    // A longer host name is cut and told apart by a hash, so that two stations never share one.
+    const QString id = QStringLiteral("kx520s-pc-") + hostName;
+    if (id.toUtf8().size() <= 23)
+        return id;
+    const QByteArray hash = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha1).toHex();
+    QString head = id.left(16);
+    while (head.toUtf8().size() > 16) // counted in bytes: Polish letters take two
+        head.chop(1);
+    return head + QLatin1Char('-') + QString::fromLatin1(hash.left(6));
 }
 
 MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base)

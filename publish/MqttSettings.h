@@ -36,6 +36,8 @@ struct MqttAddress {
     std::optional<MqttSettings> settings;
     QString problem;
 };
+/// "kx520s-pc-<host>", at most 23 bytes: a longer host name is cut and followed by a hash of it.
+QString defaultMqttClientId(const QString &hostName);
 MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base);
 
 /// The settings kept in the per-user settings file, the password apart from them: in the desktop's

@@ -17,6 +17,7 @@ void MeasurementSession::setOutputLines(int32_t H1, int32_t F1, int32_t H2, int3
 
 void MeasurementSession::takeSample(const Sample &sample)
 {
+    shownLive_ = true;
     pk1_ = sample.pk1;
     pk2_ = sample.pk2;
     // The readout shows an inactive channel's last reading, not this one.
@@ -91,6 +92,7 @@ void MeasurementSession::clearChart()
 
 void MeasurementSession::markGap(double at)
 {
+    shownLive_ = false;
     // Also while the recording is paused: it may go on after the absence.
     if (chart_.longestSeries() == 0)
         return;
@@ -100,6 +102,8 @@ void MeasurementSession::markGap(double at)
 
 void MeasurementSession::registerReading()
 {
+    if (!shownLive_) // the last reading before the line was lost is not one of now
+        return;
     appendRow({clock_.now(), shown_, active_, pk1_, pk2_, {}});
 }
 

@@ -102,6 +102,7 @@ private:
     RegisterStore rows_;
     bool recording_ = false;
     bool autoRegister_ = false;
+    bool shownLive_ = true; // false from a lost line to the next sample
     RegisterChoice choice_;
     std::array<bool, 3> active_{true, true, true};
     std::array<int32_t, 4> lines_{}; ///< H1 F1 H2 F2

@@ -202,6 +202,9 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
         QCOMPARE(rig.form().findChild<QGroupBox *>("GroupBox1")->title(), QString("Czujnik nr 0 - brak połączenia"));
         QVERIFY(rig.monitorText().contains("Utracono połączenie z urządzeniem"));
         QTRY_VERIFY(rig.banner()->text().contains("(od 1 s)"));
+        const qint64 rowsAway = rig.session().rows().size();
+        rig.program->session().registerReading(); // "Odczytaj pozycje": nothing to read now
+        QCOMPARE(rig.session().rows().size(), rowsAway);
         if (pk1Changed == "away")
             rig.device().want([](DeviceParams &wanted) { wanted.PK1 = 77.5f; });
         rig.list(listed(nameAfter));

@@ -125,6 +125,7 @@ private slots:
     void addressFromTheCommandLine_data();
     void addressFromTheCommandLine();
     void passwordReadableByTheUserAlone();
+    void clientIdsOfStationsDiffer();
     void everySampleOnceInOrder();
     void willAfterAKill();
     void brokerAwayForFiveSecondsLosesNothing();
@@ -304,6 +305,20 @@ void MqttTest::addressFromTheCommandLine()
     QCOMPARE(parsed.settings->tls, tls);
     QCOMPARE(parsed.settings->user, QString("operator")); // the rest as stored
     QCOMPARE(parsed.settings->qos, 0);
+}
+
+// The id by default names the station; one too long for every broker is cut, yet two stations
+// whose names begin alike still differ, and each keeps its id from one start to the next.
+void MqttTest::clientIdsOfStationsDiffer()
+{
+    QCOMPARE(defaultMqttClientId("stanowisko3"), QString("kx520s-pc-stanowisko3"));
+    const QString first = defaultMqttClientId("stanowisko-pomiarowe-hala-1");
+    const QString second = defaultMqttClientId("stanowisko-pomiarowe-hala-2");
+    QVERIFY(first != second);
+    for (const QString &id : {first, second, defaultMqttClientId("łódź-hala-pomiarowa")}) {
+        QVERIFY2(id.toUtf8().size() <= 23 && id.startsWith("kx520s-pc-"), qPrintable(id));
+    }
+    QCOMPARE(defaultMqttClientId("stanowisko-pomiarowe-hala-1"), first);
 }
 
 void MqttTest::passwordReadableByTheUserAlone()
