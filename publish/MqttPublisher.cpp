@@ -152,15 +152,18 @@ public:
 private:
     void wake() { (void)!::eventfd_write(wake_, 1); }
 
-    /// Waits for a wake-up or `ms`; true when woken.
-    bool sleep(int ms)
+    void takeWakeUps()
     {
-        pollfd fd{wake_, POLLIN, 0};
-        if (::poll(&fd, 1, ms) <= 0)
-            return false;
         eventfd_t count;
         (void)!::eventfd_read(wake_, &count);
-        return true;
+    }
+
+    /// Waits for a wake-up or `ms`.
+    void sleep(int ms)
+    {
+        pollfd fd{wake_, POLLIN, 0};
+        if (::poll(&fd, 1, ms) > 0)
+            takeWakeUps();
     }
 
     /// Whether the settings in force were replaced or the publisher ends.
@@ -302,10 +305,8 @@ private:
         pollfd fds[2] = {{socket, short(POLLIN | (mosquitto_want_write(mosq_) ? POLLOUT : 0)), 0}, {wake_, POLLIN, 0}};
         if (::poll(fds, 2, ms) < 0 && errno != EINTR)
             return MOSQ_ERR_ERRNO;
-        if (fds[1].revents & POLLIN) {
-            eventfd_t count;
-            (void)!::eventfd_read(wake_, &count);
-        }
+        if (fds[1].revents & POLLIN)
+            takeWakeUps();
         int rc = MOSQ_ERR_SUCCESS;
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP))
             rc = mosquitto_loop_read(mosq_, 1);
