@@ -31,17 +31,20 @@ void ChartData::clear()
     anchors_.clear();
 }
 
+std::vector<ClockAnchor>::const_iterator ChartData::firstAnchorAfter(double x) const
+{
+    return std::upper_bound(anchors_.begin(), anchors_.end(), x,
+                            [](double at, const ClockAnchor &anchor) { return at < anchor.x; });
+}
+
 void ChartData::anchorClock(double x, qint64 utcMs)
 {
-    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), x,
-                                        [](double at, const ClockAnchor &anchor) { return at < anchor.x; });
-    anchors_.insert(after, {x, utcMs});
+    anchors_.insert(firstAnchorAfter(x), {x, utcMs});
 }
 
 std::optional<qint64> ChartData::utcAt(double x) const
 {
-    const auto after = std::upper_bound(anchors_.begin(), anchors_.end(), x,
-                                        [](double at, const ClockAnchor &anchor) { return at < anchor.x; });
+    const auto after = firstAnchorAfter(x);
     if (after == anchors_.begin())
         return std::nullopt;
     const ClockAnchor &anchor = *(after - 1);

@@ -58,6 +58,8 @@ public:
     std::size_t longestSeries() const;
 
 private:
+    std::vector<ClockAnchor>::const_iterator firstAnchorAfter(double x) const;
+
     std::array<PointSeries, SeriesCount> series_;
     std::array<SeriesStyle, SeriesCount> styles_;
     std::vector<double> gaps_;

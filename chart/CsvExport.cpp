@@ -18,7 +18,7 @@ void appendNumber(QByteArray &line, double value)
     line.append(digits, result.ptr - digits);
 }
 
-/// Nothing for a point that carries no date (one rebuilt from a journal).
+/// Nothing for a point that carries no date (one from a journal of a program that kept none).
 void appendTime(QByteArray &line, std::optional<qint64> utcMs)
 {
     if (utcMs)
