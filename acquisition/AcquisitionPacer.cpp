@@ -4,10 +4,18 @@
 #include <chrono>
 #include <utility>
 
-AcquisitionPacer::AcquisitionPacer(Clock clock, WakeTimer wake) : clock_(std::move(clock)), wake_(std::move(wake))
+AcquisitionPacer::AcquisitionPacer(Clock clock, WakeTimer wake, WallClock wallClock)
+    : clock_(std::move(clock)), wake_(std::move(wake)), wallClock_(std::move(wallClock))
 {
     // The first pass measures from here, not from the clock's origin.
     state_.timePrev = clock_();
+    newTimeBase();
+}
+
+void AcquisitionPacer::newTimeBase()
+{
+    base_ = {base_.id + 1, wallClock_()};
+    endedAt_.reset();
 }
 
 bool AcquisitionPacer::idlePass(bool continuous, int periodMs, int32_t deviceType)
@@ -82,12 +90,15 @@ void AcquisitionPacer::start()
     state_.measTime = std::exchange(startAt_, 0.0);
     state_.nextRequestIn = 0;
     state_.GO = true;
+    newTimeBase();
     restartStep();
     wake(0);
 }
 
-void AcquisitionPacer::stop()
+void AcquisitionPacer::stop(bool deviceKnown)
 {
+    if (!endedAt_) // a second stop ends nothing more
+        endedAt_ = elapsed(deviceKnown);
     state_.GO = false;
     state_.measTime = 0;
     state_.nextRequestIn = 0;
@@ -150,6 +161,7 @@ void AcquisitionPacer::setTime(double seconds, bool deviceKnown)
     // The next pass adds the time since the previous one, which is already part of now.
     state_.measTime = seconds - (elapsed(deviceKnown) - state_.measTime);
     startAt_ = 0;
+    newTimeBase();
 }
 
 void AcquisitionPacer::continueFrom(double seconds, bool deviceKnown)
@@ -163,6 +175,12 @@ double AcquisitionPacer::elapsed(bool deviceKnown) const
     if (!state_.GO || !(deviceKnown || suspended_))
         return state_.measTime;
     return state_.measTime + std::max(0.0, clock_() - state_.timePrev);
+}
+
+std::int64_t AcquisitionPacer::systemTimeMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 double AcquisitionPacer::monotonicTime()

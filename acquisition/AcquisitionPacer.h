@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Sample.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 /// The acquisition state shared with the measurement handling and the listing.
 struct AcquisitionState {
@@ -28,8 +31,10 @@ public:
     /// Asks for an idle pass after the given seconds, replacing the previous request; a
     /// negative time cancels it.
     using WakeTimer = std::function<void(double seconds)>;
+    /// The time of day, ms since 1970 UTC.
+    using WallClock = std::function<std::int64_t()>;
 
-    explicit AcquisitionPacer(Clock clock, WakeTimer wake = {});
+    explicit AcquisitionPacer(Clock clock, WakeTimer wake = {}, WallClock wallClock = systemTimeMs);
 
     AcquisitionState &state() { return state_; }
     const AcquisitionState &state() const { return state_; }
@@ -41,7 +46,8 @@ public:
     bool frameHandled(bool continuous, int periodMs, int32_t deviceType);
 
     void start();
-    void stop();
+    /// The run ends and the time shows 0; a frame still on its way belongs to the run that ended.
+    void stop(bool deviceKnown = true);
     void pause();
     /// Requests stop leaving; the time stays as it is.
     void hold();
@@ -61,19 +67,31 @@ public:
     void continueFrom(double seconds, bool deviceKnown);
     /// The acquisition time now: measTime and what has run since the last pass.
     double elapsed(bool deviceKnown) const;
+    /// What the acquisition time counts from now; a new one at every start and setTime.
+    const TimeBase &timeBase() const { return base_; }
+    /// The time a frame arriving now is taken at: the acquisition time, or after a stop the time
+    /// the run ended at, as the request it answers was the run's.
+    double arrivalTime(bool deviceKnown) const { return endedAt_ ? *endedAt_ : elapsed(deviceKnown); }
+    /// The clock's time of day now.
+    std::int64_t wallTime() const { return wallClock_(); }
 
     /// The system's monotonic clock.
     static double monotonicTime();
+    static std::int64_t systemTimeMs();
 
 private:
     void requestWake(bool continuous, int32_t deviceType);
     /// Time while stopped or paused does not count: the next pass measures from now.
     void restartStep();
     void wake(double seconds) const;
+    void newTimeBase();
 
     Clock clock_;
     WakeTimer wake_;
+    WallClock wallClock_;
+    TimeBase base_;
     AcquisitionState state_;
     double startAt_ = 0; ///< measTime at the next start
+    std::optional<double> endedAt_; ///< the run's time at its stop, until the time starts again
     bool suspended_ = false;
 };

@@ -7,8 +7,11 @@
 #include "PortFailureText.h"
 #include "WindowPlacement.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
+#include <utility>
 
 TAsystentForm::TAsystentForm(DeviceLink &link, UserDialogs &dialogs, PortEnumerator ports, QWidget *parent)
     : QWidget(parent, Qt::Tool), ui(std::make_unique<Ui::TAsystentForm>()), link(link), dialogs(dialogs),
@@ -41,7 +44,10 @@ TAsystentForm::TAsystentForm(DeviceLink &link, UserDialogs &dialogs, PortEnumera
         templates[kind]->setPixmap(marks[size_t(kind)]);
     }
     fillPortList();
-    ui->ComboBox1->lineEdit()->setMaxLength(ConnectionState::kPortNameLength);
+    // Descriptions and typed paths are longer than the box: the open list shows them whole.
+    ui->ComboBox1->view()->setMinimumWidth(ui->ComboBox1->fontMetrics().averageCharWidth() * 60);
+    ui->odswiezPorty->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
+    connect(ui->odswiezPorty, &QToolButton::clicked, this, &TAsystentForm::refreshPorts);
     // An editable list copies the chosen line into its edit box: the bare name goes there,
     // and so into Label3, portName and config.ini.
     connect(ui->ComboBox1, &QComboBox::activated, this,
@@ -73,6 +79,28 @@ void TAsystentForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void TAsystentForm::refreshPorts()
+{
+    fillPortList();
+}
+
+void TAsystentForm::setPorts(PortEnumerator enumerate)
+{
+    ports = std::move(enumerate);
+    fillPortList();
+}
+
+void TAsystentForm::askForPort()
+{
+    ui->wskazowka->setText(QStringLiteral("Wybierz port przyrządu z listy i naciśnij „Połącz”."));
+    ui->wskazowka->show();
+}
+
+QString TAsystentForm::nameToKeep(const QString &inUse) const
+{
+    return !typedName.isEmpty() && inUse == openedName ? typedName : inUse;
+}
+
 void TAsystentForm::fillPortList()
 {
     const QString chosen = ui->ComboBox1->currentText();
@@ -85,6 +113,7 @@ void TAsystentForm::fillPortList()
 void TAsystentForm::setMark(int imageNumber, Mark kind)
 {
     row(imageNumber).mark->setPixmap(marks[size_t(kind)]);
+    shownMarks[size_t(imageNumber - kFirstMark)] = kind;
 }
 
 void TAsystentForm::reveal(int imageNumber, bool withLabel)
@@ -111,21 +140,23 @@ void TAsystentForm::showMessage(const QString &text)
 void TAsystentForm::ShowResetDisplay()
 {
     showsFailure = false;
-    for (Row &r : rows) {
+    for (int image = kFirstMark; image <= kLastMark; ++image) {
+        Row &r = row(image);
         r.label->hide();
         if (r.value)
             r.value->hide();
         r.mark->hide();
-        r.mark->setPixmap(marks[size_t(Mark::Pending)]);
+        setMark(image, Mark::Pending);
     }
 }
 
 void TAsystentForm::ShowFailureDisplay()
 {
     showsFailure = true;
-    for (Row &r : rows) {
+    for (int image = kFirstMark; image <= kLastMark; ++image) {
+        Row &r = row(image);
         if (r.mark->isHidden())
-            r.mark->setPixmap(marks[size_t(Mark::Failed)]);
+            setMark(image, Mark::Failed);
         r.mark->show();
         r.label->show();
         if (r.value)
@@ -138,6 +169,7 @@ void TAsystentForm::ShowFailureDisplay()
 void TAsystentForm::BitBtn3Click()
 {
     emit connectingBegun();
+    ui->wskazowka->hide();
     ui->BitBtn2->show();
     ui->BitBtn3->setEnabled(false);
     ui->BitBtn4->setEnabled(true);
@@ -152,16 +184,31 @@ void TAsystentForm::BitBtn3Click()
     setMark(5, Mark::Pending);
     // The rows stay readable for a moment before the port is tried; the window keeps
     // painting meanwhile.
+    openDue = true;
     QTimer::singleShot(100, this, &TAsystentForm::openPort);
 }
 
 void TAsystentForm::openPort()
 {
+    if (!std::exchange(openDue, false))
+        return; // aborted while waiting
     setMark(6, Mark::Pending);
     reveal(6, false);
-    if (link.open(ui->ComboBox1->currentText(), 57600, true) != 0) {
-        showMessage(
-            PortFailureText::message(QStringLiteral("Nie znaleziono wybranego portu COM"), link.lastOpenFailure()));
+    const QString typed = ui->ComboBox1->currentText();
+    const PortList::PortTarget target = PortList::targetOf(typed);
+    OpenFailure failure = target.refusal;
+    bool opened = false;
+    if (failure.reason != OpenFailureReason::None) {
+        link.setPortName(typed); // as a failed open keeps the name it was given
+    } else if (link.open(target.name, 57600, true) == 0) {
+        opened = true;
+        typedName = typed;
+        openedName = target.name;
+    } else {
+        failure = link.lastOpenFailure();
+    }
+    if (!opened) {
+        showMessage(PortFailureText::message(PortFailureText::headline(failure), failure));
         setMark(5, Mark::Failed);
         ShowFailureDisplay();
         ShowResetDisplay();
@@ -191,6 +238,11 @@ void TAsystentForm::BitBtn4Click()
 
 void TAsystentForm::BitBtn2Click()
 {
+    openDue = false;
+    // The step under way did not happen either; the steps done stay done.
+    for (int image = kFirstMark; image <= kLastMark; ++image)
+        if (!row(image).mark->isHidden() && shownMarks[size_t(image - kFirstMark)] == Mark::Pending)
+            setMark(image, Mark::Failed);
     sequence.abort();
     Timer1->stop();
     link.disconnectInstrument();
@@ -286,8 +338,9 @@ void TAsystentForm::showClosed()
 void TAsystentForm::showResumed()
 {
     showsFailure = false;
-    for (Row &r : rows) {
-        r.mark->setPixmap(marks[size_t(Mark::Done)]);
+    for (int image = kFirstMark; image <= kLastMark; ++image) {
+        Row &r = row(image);
+        setMark(image, Mark::Done);
         r.mark->show();
         r.label->show();
         if (r.value)
@@ -306,6 +359,7 @@ void TAsystentForm::showResumed()
 void TAsystentForm::showFinished()
 {
     showsFailure = false;
+    connectedOnce = true;
     for (int mark : {22, 13, 23}) {
         setMark(mark, Mark::Done);
         row(mark).mark->show();

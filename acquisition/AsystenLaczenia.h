@@ -41,6 +41,16 @@ public:
     void showSavedPort();
     /// The instrument was taken up again without the window: every step shows done.
     void showResumed();
+    /// No port has been chosen yet: the list of ports waits for the user's choice.
+    void askForPort();
+    /// Fills the port list again from the enumerator ("odswiezPorty").
+    void refreshPorts();
+    /// Where the ports to list come from, from the next filling of the list on.
+    void setPorts(PortEnumerator enumerate);
+    /// A connection through this window has found the instrument during this run.
+    bool hasConnected() const { return connectedOnce; }
+    /// The name to remember for the port in use: the path typed for it, where it was opened by one.
+    QString nameToKeep(const QString &inUse) const;
 
 signals:
     /// "Połącz" has tried the port, 100 ms after the click.
@@ -82,8 +92,13 @@ private:
     PortEnumerator ports;
     std::array<Row, kLastMark - kFirstMark + 1> rows;
     std::array<QPixmap, 4> marks;
+    std::array<Mark, kLastMark - kFirstMark + 1> shownMarks{}; ///< what each row's mark shows
     ConnectionSequence sequence;
     QTimer *Timer1;
     bool inMessage = false;
+    bool connectedOnce = false;
+    bool openDue = false; ///< "Połącz" waits its moment before the open
+    QString typedName;    ///< what the last successful open was typed as
+    QString openedName;   ///< the name it opened
     bool showsFailure = false;
 };

@@ -5,8 +5,6 @@
 
 /// The main window's view of the link to the instrument.
 struct ConnectionState {
-    static constexpr int kPortNameLength = 16;
-
     bool portOpen = false;
     bool portChosen = true;
     bool baudChosen = true;
@@ -16,8 +14,8 @@ struct ConnectionState {
     int32_t baudRate = 57600;
 
     const QString &portName() const { return portName_; }
-    /// Longer names are cut to the name's storage.
-    void setPortName(const QString &name) { portName_ = name.left(kPortNameLength); }
+    /// Whole: a typed path such as /dev/serial/by-id/usb-… is remembered as it was typed.
+    void setPortName(const QString &name) { portName_ = name; }
 
 private:
     QString portName_ = QStringLiteral("COM1");

@@ -147,7 +147,7 @@ void DeviceLink::startAcquisition()
 void DeviceLink::stopAcquisition()
 {
     std::lock_guard lock(pacingMutex_);
-    pacer_.stop();
+    pacer_.stop(pacing_.deviceType != 0);
 }
 
 void DeviceLink::pauseAcquisition()
@@ -196,6 +196,12 @@ double DeviceLink::acquisitionTime() const
 {
     std::lock_guard lock(pacingMutex_);
     return pacer_.elapsed(pacing_.deviceType != 0);
+}
+
+TimeBase DeviceLink::timeBase() const
+{
+    std::lock_guard lock(pacingMutex_);
+    return pacer_.timeBase();
 }
 
 AcquisitionState DeviceLink::acquisition() const
@@ -255,13 +261,14 @@ void DeviceLink::ApplicationIdle()
         sender_.SendRead(kx::CMD_MEASURE);
 }
 
-double DeviceLink::paceArrival(const char *data, int size)
+DeviceLink::Arrival DeviceLink::paceArrival(const char *data, int size)
 {
     bool send = false;
-    double arrivedAt = 0;
+    Arrival arrivedAt;
     {
         std::lock_guard lock(pacingMutex_);
-        arrivedAt = pacer_.elapsed(pacing_.deviceType != 0);
+        arrivedAt = {pacer_.arrivalTime(pacing_.deviceType != 0), pacer_.wallTime(), pacer_.timeBase(),
+                     pacing_.continuous};
         if (holdsMeasurement(data, size))
             send = pacer_.frameHandled(pacing_.continuous, pacing_.periodMs, pacing_.deviceType);
     }
@@ -329,7 +336,7 @@ void DeviceLink::OnPortEvent(Tserial_event *port, int event)
     }
     case Tserial_event::DataArrived: {
         const QByteArray burst(port->rxData(), port->rxSize());
-        const double arrivedAt = paceArrival(port->rxData(), port->rxSize());
+        const Arrival arrivedAt = paceArrival(port->rxData(), port->rxSize());
         QMetaObject::invokeMethod(
             this, [this, burst, arrivedAt] { HandleBurst(burst, arrivedAt); }, Qt::QueuedConnection);
         port->rxDone();
@@ -361,7 +368,7 @@ void DeviceLink::portNotification(int event, bool lost)
     }
 }
 
-void DeviceLink::HandleBurst(const QByteArray &burst, double arrivedAt)
+void DeviceLink::HandleBurst(const QByteArray &burst, const Arrival &arrivedAt)
 {
     if (!connection_.portOpen)
         return;
@@ -370,7 +377,7 @@ void DeviceLink::HandleBurst(const QByteArray &burst, double arrivedAt)
     switch (routeBurst(p, n)) {
     case BurstRoute::Measurement:
         if (continuousSampling()) {
-            if (const auto periodMs = samplePeriod_.frame(arrivedAt))
+            if (const auto periodMs = samplePeriod_.frame(arrivedAt.time))
                 emit samplePeriodMeasured(*periodMs);
         }
         HandleMeasurement(p, n, arrivedAt);
@@ -413,7 +420,7 @@ void DeviceLink::HandleReply(const uint8_t *p)
     emit replyHandled(effect);
 }
 
-void DeviceLink::HandleMeasurement(const uint8_t *p, size_t n, double arrivedAt)
+void DeviceLink::HandleMeasurement(const uint8_t *p, size_t n, const Arrival &arrivedAt)
 {
     const MeasurementResult result = decodeMeasurement(p, n, device_, channels_);
     if (!result.accepted)
@@ -422,7 +429,10 @@ void DeviceLink::HandleMeasurement(const uint8_t *p, size_t n, double arrivedAt)
         if (result.presenceChanged & (1 << i))
             emit presenceChanged(i, device_.sensorPresent[i]);
     Sample sample;
-    sample.time = arrivedAt;
+    sample.time = arrivedAt.time;
+    sample.utcMs = arrivedAt.utcMs;
+    sample.base = arrivedAt.base;
+    sample.continuous = arrivedAt.continuous;
     for (int i = 0; i < 3; ++i) {
         sample.value[i] = channels_.channelValue[i];
         sample.present[i] = device_.sensorPresent[i];

@@ -113,6 +113,8 @@ public:
     void continueRunFrom(double seconds);
     /// The acquisition time now, in seconds.
     double acquisitionTime() const;
+    /// What the acquisition time counts from now.
+    TimeBase timeBase() const;
     /// One pass of the pacing: sends the measurement request when it is due. Runs on the
     /// pacing's own thread when its time comes; any thread may call it.
     void ApplicationIdle();
@@ -131,10 +133,17 @@ public:
     /// The port's notifier; runs on the port's worker thread. It hands over, and in
     /// continuous sampling it sends the next request as soon as a measurement has arrived.
     void OnPortEvent(Tserial_event *port, int event);
+    /// When a burst arrived, read on the port's worker: its sample is dated by it, however
+    /// late the user-interface thread handles it.
+    struct Arrival {
+        double time = 0;        ///< the acquisition time
+        std::int64_t utcMs = 0; ///< the clock's time of day
+        TimeBase base;          ///< what `time` counts from
+        bool continuous = false;
+    };
     /// The user-interface half of a DataArrived: routes the burst to the reply or the
-    /// measurement handling while the port is open. `arrivedAt` is the acquisition time
-    /// when it arrived, the time its sample is taken at.
-    void HandleBurst(const QByteArray &burst, double arrivedAt);
+    /// measurement handling while the port is open.
+    void HandleBurst(const QByteArray &burst, const Arrival &arrival);
 
 signals:
     void opened(bool quiet);
@@ -158,10 +167,10 @@ signals:
 private:
     void portNotification(int event, bool lost);
     void HandleReply(const uint8_t *p);
-    void HandleMeasurement(const uint8_t *p, size_t n, double arrivedAt);
-    /// Worker thread: the acquisition time of a burst that has just arrived; a measurement
-    /// lets the next continuous request leave at once.
-    double paceArrival(const char *data, int size);
+    void HandleMeasurement(const uint8_t *p, size_t n, const Arrival &arrival);
+    /// Worker thread: when a burst has just arrived; a measurement lets the next continuous
+    /// request leave at once.
+    Arrival paceArrival(const char *data, int size);
     /// The pacing threads read what they decide by only through here.
     void pacingInputsChanged();
     void reloadTick();

@@ -245,6 +245,26 @@ QList<PortHolder> holdersOf(const QString &devicePath, const QString &procRoot)
     return holders;
 }
 
+QString headline(const OpenFailure &failure)
+{
+    switch (failure.reason) {
+    case OpenFailureReason::NoSuchDevice:
+        return QStringLiteral("Nie znaleziono wybranego portu COM");
+    case OpenFailureReason::NoPermission:
+        return QStringLiteral("Brak uprawnień do wybranego portu");
+    case OpenFailureReason::Busy:
+        return QStringLiteral("Wybrany port jest zajęty");
+    case OpenFailureReason::NotSerial:
+        return QStringLiteral("Wybrane urządzenie nie jest portem szeregowym");
+    case OpenFailureReason::NameRefused:
+        return QStringLiteral("Nieprawidłowa nazwa portu");
+    case OpenFailureReason::None:
+    case OpenFailureReason::Other:
+        break;
+    }
+    return QStringLiteral("Nie można otworzyć wybranego portu");
+}
+
 QString message(const QString &firstLine, const OpenFailure &failure)
 {
     const QString reason = reasonLine(failure, gatherFacts(failure));

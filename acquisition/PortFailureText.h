@@ -37,6 +37,9 @@ DeviceFacts gatherFacts(const OpenFailure &failure, const PortEnumerator &enumer
 /// The processes with a descriptor under <procRoot>/<pid>/fd leading to the device.
 QList<PortHolder> holdersOf(const QString &devicePath, const QString &procRoot = QStringLiteral("/proc"));
 
+/// The first line of an open-failure message: what happened, in a few words.
+QString headline(const OpenFailure &failure);
+
 /// `firstLine`, and under it the reason line with the facts of this system.
 QString message(const QString &firstLine, const OpenFailure &failure);
 

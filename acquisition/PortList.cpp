@@ -1,13 +1,14 @@
 #include "PortList.h"
 
-#include "ConnectionState.h"
 #include "Tserial_event.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 
 namespace PortList {
 
@@ -24,14 +25,16 @@ QString describe(const QString &name, const PresentPort &port)
             details << detail.trimmed();
     if (!port.serialNumber.trimmed().isEmpty())
         details << QStringLiteral("nr seryjny %1").arg(port.serialNumber.trimmed());
-    return details.isEmpty() ? name : name + QStringLiteral(" – ") + details.join(QStringLiteral(", "));
+    // A COM name does not say which device it is.
+    const QString shown = name == port.systemName ? name : QStringLiteral("%1 (%2)").arg(name, port.systemName);
+    return details.isEmpty() ? shown : shown + QStringLiteral(" – ") + details.join(QStringLiteral(", "));
 }
 
 } // namespace
 
 int maxNameLength()
 {
-    return std::min(Tserial_event::kPortNameSize - 1, ConnectionState::kPortNameLength);
+    return Tserial_event::kPortNameSize - 1;
 }
 
 QString portNameFor(const QString &systemName)
@@ -74,10 +77,12 @@ QString usbPathOf(const QString &sysDevicePath)
     return found;
 }
 
-QList<PortEntry> presentPorts(const PortEnumerator &enumerate)
+namespace {
+
+QList<PortEntry> entriesOf(const QList<PresentPort> &present)
 {
     QList<PortEntry> entries;
-    for (const PresentPort &port : enumerate()) {
+    for (const PresentPort &port : present) {
         const QString name = portNameFor(port.systemName);
         if (name.isEmpty() || name.size() > maxNameLength())
             continue;
@@ -86,22 +91,49 @@ QList<PortEntry> presentPorts(const PortEnumerator &enumerate)
     return entries;
 }
 
+} // namespace
+
+QList<PortEntry> presentPorts(const PortEnumerator &enumerate)
+{
+    return entriesOf(enumerate());
+}
+
 QList<PortEntry> wizardEntries(const PortEnumerator &enumerate)
 {
-    QList<PortEntry> entries;
+    QList<PresentPort> present = enumerate();
+    // The adapter the instrument hangs on is nearly always a USB one.
+    std::stable_partition(present.begin(), present.end(),
+                          [](const PresentPort &port) { return port.vendorId.has_value(); });
+    QList<PortEntry> entries = entriesOf(present);
     for (int number = 1; number <= kStandardPorts; ++number) {
         const QString name = QStringLiteral("COM%1").arg(number);
-        entries.append({name, name, false});
-    }
-    for (const PortEntry &port : presentPorts(enumerate)) {
-        const auto same = std::find_if(entries.begin(), entries.end(),
-                                       [&port](const PortEntry &entry) { return entry.name == port.name; });
-        if (same != entries.end())
-            *same = port;
-        else
-            entries.append(port);
+        if (std::none_of(entries.begin(), entries.end(),
+                         [&name](const PortEntry &entry) { return entry.name == name; }))
+            entries.append({name, name, false});
     }
     return entries;
+}
+
+PortTarget targetOf(const QString &typed)
+{
+    if (!typed.startsWith(QLatin1Char('/')))
+        return {typed, {}};
+    const QString device = QFileInfo(typed).canonicalFilePath();
+    const QString devices = QStringLiteral("/dev/");
+    OpenFailure refusal;
+    refusal.portName = typed.toStdString();
+    if (device.isEmpty()) {
+        refusal.reason = OpenFailureReason::NoSuchDevice;
+        refusal.error = ENOENT;
+        refusal.devicePath = QFile::encodeName(typed).toStdString();
+        return {typed, refusal};
+    }
+    if (!device.startsWith(devices)) {
+        refusal.reason = OpenFailureReason::NotSerial;
+        refusal.devicePath = QFile::encodeName(device).toStdString();
+        return {typed, refusal};
+    }
+    return {portNameFor(device.mid(devices.size())), {}};
 }
 
 } // namespace PortList

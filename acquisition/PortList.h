@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OpenFailure.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -35,7 +37,7 @@ struct PortEntry {
 
 namespace PortList {
 
-/// The longest name both the port and the connection state can hold.
+/// The longest name the port holds.
 int maxNameLength();
 
 /// "ttyS<n>" is opened as "COM<n+1>"; other devices by their own name.
@@ -51,7 +53,20 @@ QString usbPathOf(const QString &sysDevicePath);
 /// Present ports under the names the port takes; a name the port cannot hold is left out.
 QList<PortEntry> presentPorts(const PortEnumerator &enumerate = systemPorts);
 
-/// The wizard's list: "COM1" ... "COM16", the present ones described, then the other present ports.
+/// The wizard's list: the present ports described, USB adapters first, then the standard names
+/// "COM1" ... "COM16" not present.
 QList<PortEntry> wizardEntries(const PortEnumerator &enumerate = systemPorts);
+
+/// What the port opens for a name the user typed: `name`, or else why no open is worth trying.
+struct PortTarget {
+    QString name;
+    OpenFailure refusal; ///< reason None when `name` is to be opened
+};
+
+/// A path ("/dev/ttyUSB0", a link such as /dev/serial/by-id/usb-…) is followed to its device,
+/// which is opened by its own name ("ttyUSB0", "pts/3", "COM1" for /dev/ttyS0); a path to nothing,
+/// or to something outside /dev, is refused as an open would be. Any other text is a port name
+/// already.
+PortTarget targetOf(const QString &typed);
 
 } // namespace PortList

@@ -7,7 +7,7 @@
 #include "FirmwareUpdate.h"
 #include "HelpDocuments.h"
 #include "LiveReadout.h"
-#include "NumberFormat.h"
+#include "NumberEntry.h"
 #include "O_programie_unit.h"
 #include "ResolutionControls.h"
 #include "SettingsFile.h"
@@ -63,12 +63,13 @@ TForm1::TForm1(DeviceLink &link, UserDialogs &dialogs, const ProgramFolders &fol
         std::array<ResolutionControls::Row, 3>{{{ui->Edit8, ui->UpDown5, ui->ComboBox3},
                                                 {ui->Edit10, ui->UpDown6, ui->ComboBox4},
                                                 {ui->Edit11, ui->UpDown7, ui->ComboBox5}}},
-        link);
+        link, dialogs);
     panel = std::make_unique<SettingsPanel>(SettingsControls{ui->ComboBox1, ui->ComboBox2, ui->Image2, ui->Edit5,
                                                              ui->UpDown3, ui->Edit6, ui->Edit7, ui->Edit4, ui->UpDown1,
                                                              ui->Edit9, ui->UpDown4, ui->CheckBox15, ui->BitBtn3,
                                                              ui->Label63, ui->Label64, ui->Label65},
-                                            link, folders_);
+                                            link, dialogs, folders_);
+    ui->CSpinEdit2->setLimits(limits::samplingPeriod, dialogs);
     connectControls();
     connectLink();
     for (const SensorControls &sensor : sensors)
@@ -105,7 +106,7 @@ void TForm1::attach(const Windows &attached, const Tools &attachedTools, const P
     ui->tab5Layout->addWidget(pages.registerPage);
     readout = std::make_unique<LiveReadout>(sensors, std::array<QLabel *, 2>{ui->Panel1, ui->Panel2},
                                             LiveReadout::Labels{ui->Label51, ui->Label40});
-    corrections = std::make_unique<Corrections>(sensors, link, *windows.wartosc, *windows.mnoznik);
+    corrections = std::make_unique<Corrections>(sensors, link, dialogs, *windows.wartosc, *windows.mnoznik);
     view = std::make_unique<DeviceView>(sensors, *panel, *resolution, *corrections);
     adjustSize();
     setFixedSize(size());
@@ -174,7 +175,7 @@ void TForm1::applySettings(const Settings &settings)
 void TForm1::applyPortSetting(const Settings &settings)
 {
     // A port lost to a damaged file falls back to "COM1" instead of reaching the wizard empty.
-    link.setPortName(portNameOrDefault(settings.portName));
+    link.setPortName(startPort(settings.portName, UserPort::kept()));
 }
 
 void TForm1::storeSettings(Settings &settings)
@@ -183,10 +184,18 @@ void TForm1::storeSettings(Settings &settings)
     for (size_t i = 0; i < 3; ++i)
         settings.channelActive[i] = active[i];
     settings.sampling.continuous = ui->CheckBox18->isChecked();
-    // Text that is not a number is written as 10, and the box then shows it.
+    // Text typed and not entered is entered, or gives way to the period in use.
     ui->CSpinEdit2->interpretText();
     settings.sampling.periodMs = ui->CSpinEdit2->value();
-    settings.portName = link.connection().portName();
+    // A name too long for line 21 is kept per user, and the line keeps what the file holds now.
+    const QString inUse = link.connection().portName();
+    QFile file(folders_.workFile(QStringLiteral("\\config.ini")));
+    const QString held = file.open(QIODevice::ReadOnly) ? readSettings(file.readAll()).portName : QString();
+    const PortKeeping kept = keepPort(windows.wizard ? windows.wizard->nameToKeep(inUse) : inUse, held);
+    settings.portName = kept.line;
+    UserPort::keep(kept.perUser);
+    if (windows.wizard && windows.wizard->hasConnected())
+        UserPort::markChosen();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -245,6 +254,8 @@ void TForm1::instrukcjaKX520Q1Click()
 
 void TForm1::orpogramie1Click()
 {
+    if (!windows.about->isVisible())
+        centreOn(*windows.about, *this);
     windows.about->showAbout();
 }
 

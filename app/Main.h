@@ -133,8 +133,6 @@ signals:
     void keptRunsRequested();
     /// STOP, before the acquisition stops.
     void stopClicked();
-    /// START has started a new acquisition.
-    void acquisitionStarted();
     /// "Publikacja MQTT...".
     void mqttRequested();
     /// "Wznawiaj po ponownym podłączeniu" switched by the user.

@@ -17,7 +17,6 @@ void TForm1::SpeedButton10Click()
     }
     link.startAcquisition();
     lockSettingsGroups(true);
-    emit acquisitionStarted();
 }
 
 void TForm1::SpeedButton11Click()

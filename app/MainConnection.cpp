@@ -7,6 +7,7 @@
 #include "LiveReadout.h"
 #include "Main.h"
 #include "PortFailureText.h"
+#include "SettingsFile.h"
 #include "UserDialogs.h"
 #include "WindowPlacement.h"
 #include "ui_Main.h"
@@ -28,6 +29,8 @@ void TForm1::debugger1Click()
 {
     if (!windows.monitor)
         return;
+    if (!windows.monitor->isVisible())
+        centreOn(*windows.monitor, *this);
     bringUp(*windows.monitor);
 }
 
@@ -39,11 +42,14 @@ void TForm1::pocz1Click()
     } else if (!connection.portChosen) {
         dialogs.information(QStringLiteral("Nalezy wybrac port, ktory ma zostac otwarty."), kOpenFailedTitle);
     } else if (connection.baudChosen) {
-        if (link.open(connection.portName(), connection.baudRate, false) != 0)
-            dialogs.information(
-                PortFailureText::message(QStringLiteral("Nie mozna otworzyc portu %1").arg(connection.portName()),
-                                         link.lastOpenFailure()),
-                kOpenFailedTitle);
+        // A typed path is opened by the name of the device it leads to.
+        const QString chosen = connection.portName();
+        const PortList::PortTarget target = PortList::targetOf(chosen);
+        const bool refused = target.refusal.reason != OpenFailureReason::None;
+        if (refused || link.open(target.name, connection.baudRate, false) != 0)
+            dialogs.information(PortFailureText::message(QStringLiteral("Nie mozna otworzyc portu %1").arg(chosen),
+                                                         refused ? target.refusal : link.lastOpenFailure()),
+                                kOpenFailedTitle);
     } else {
         dialogs.information(QStringLiteral("Nalezy wybrac predkosc transmisji."), kOpenFailedTitle);
     }
@@ -64,8 +70,10 @@ void TForm1::rozcz1Click()
 void TForm1::portItemClick(QAction *item)
 {
     item->setChecked(true);
-    if (item->isChecked())
+    if (item->isChecked()) {
         link.choosePort(item->text());
+        UserPort::markChosen();
+    }
 }
 
 void TForm1::showRunEnded()
@@ -114,6 +122,11 @@ void TForm1::Timer3Timer()
     emit startUpConnection();
     Timer3->stop();
     wizard1Click();
-    if (windows.wizard)
+    if (!windows.wizard)
+        return;
+    // A first start opens nothing blindly: the user picks the port from those present.
+    if (UserPort::chosenBefore(link.connection().portName()))
         windows.wizard->BitBtn3Click();
+    else
+        windows.wizard->askForPort();
 }

@@ -52,7 +52,10 @@ QString fileDialogFolder(const QString &lastFolder, const QString &documents)
 
 namespace {
 const QString kFolderKey = QStringLiteral("FileDialogs/folder");
-}
+const QString kSizeKey = QStringLiteral("FileDialogs/size");
+// Room for long names and dates in the list from the first time on.
+constexpr QSize kLeastSize(800, 500);
+} // namespace
 
 MessageBoxDialogs::MessageBoxDialogs() : lastFolder(UserSettings().value(kFolderKey).toString()) {}
 
@@ -70,7 +73,10 @@ std::optional<ChosenFile> MessageBoxDialogs::runFileDialog(const FileDialogReque
         fileDialogFolder(lastFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog.resize(UserSettings().value(kSizeKey).toSize().expandedTo(kLeastSize));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    UserSettings().setValue(kSizeKey, dialog.size());
+    if (!accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();
     lastFolder = QFileInfo(path).absolutePath();

@@ -26,10 +26,12 @@
 #include "KeptRunOpening.h"
 #include "KeptRuns.h"
 #include "MqttPublisher.h"
+#include "MqttSettingsKeeper.h"
 #include "MqttWindow.h"
 #include "Reconnection.h"
 #include "RegisterStore.h"
 #include "RunJournal.h"
+#include "StatusLine.h"
 #include "UserSettings.h"
 
 #include <QApplication>
@@ -37,7 +39,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
+#include <QStorageInfo>
+#include <QSysInfo>
 
 /// The firmware update closes the port through the link.
 class LinkPortControl : public PortControl {
@@ -90,7 +93,7 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     form1 = std::make_unique<TForm1>(*link_, dialogs, folders);
     mnoznik = std::make_unique<TMnoznikForm>();
     wartosc = std::make_unique<TWartoscForm>();
-    about = std::make_unique<TO_programieForm>();
+    about = std::make_unique<TO_programieForm>(folders.work);
     lines = std::make_unique<TKonigLiniiForm>();
     debugger = std::make_unique<TCOM_DBG_Form>();
     asystent = std::make_unique<TAsystentForm>(*link_, dialogs);
@@ -106,13 +109,22 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     session_ = std::make_unique<MeasurementSession>(
         AcquisitionClock{.now = [this] { return link_->acquisitionTime(); },
                          .set = [this](double seconds) { link_->setAcquisitionTime(seconds); },
-                         .goOnFrom = [this](double seconds) { link_->continueRunFrom(seconds); }});
+                         .goOnFrom = [this](double seconds) { link_->continueRunFrom(seconds); },
+                         .timeBase = [this] { return link_->timeBase(); }});
     chartPage = new ChartPage(dialogs, *lines, *session_);
+    QObject::connect(lines.get(), &TKonigLiniiForm::entryRefused, lines.get(),
+                     [&dialogs](const QString &reason) { dialogs.message(reason); });
     QObject::connect(form1.get(), &TForm1::shown, chartPage, &ChartPage::FormShow);
     QObject::connect(form1.get(), &TForm1::readoutTicked, chartPage, &ChartPage::showRate);
     QObject::connect(form1.get(), &TForm1::readoutTicked, chartPage, &ChartPage::followLastPage);
     QObject::connect(form1.get(), &TForm1::startUpConnection, chartPage, &ChartPage::resetPaging);
     registerPage_ = new RegisterPage(dialogs, *session_, [this] { return registerFileInfo(); });
+    // Before the main window takes its fixed size: the line is below the tabs, not over them.
+    statusLine_ = new StatusLine([this] { return statusFacts(); });
+    form1->setStatusBar(statusLine_);
+    QObject::connect(session_.get(), &MeasurementSession::sampleTaken, statusLine_, &StatusLine::countSample);
+    QObject::connect(chartPage, &ChartPage::fileSaved, statusLine_, &StatusLine::fileSaved);
+    QObject::connect(registerPage_, &RegisterPage::fileSaved, statusLine_, &StatusLine::fileSaved);
     form1->attach({mnoznik.get(), wartosc.get(), debugger.get(), asystent.get(), about.get()},
                   {firmware.get(), help.get()}, {chartPage, registerPage_});
     QObject::connect(asystent.get(), &TAsystentForm::connected, form1.get(), &TForm1::refreshPanel);
@@ -141,6 +153,8 @@ void Program::loadSettings(UserDialogs &dialogs)
     QFile file(configPath());
     if (!file.exists()) {
         dialogs.message(QStringLiteral("nie odnaleziono pliku konfiguracyjnego!"));
+        form1->applyPortSetting(Settings{}); // a port kept per user is still the one to use
+        asystent->showSavedPort();
         return;
     }
     QByteArray contents;
@@ -185,6 +199,7 @@ void Program::wireSession()
     // Each sample goes to the readout, then to the session, which registers it and charts it.
     QObject::connect(link_.get(), &DeviceLink::sampleDecoded, form1.get(), &TForm1::UpdateReadout);
     QObject::connect(link_.get(), &DeviceLink::sampleDecoded, session_.get(), &MeasurementSession::takeSample);
+    QObject::connect(link_.get(), &DeviceLink::closed, session_.get(), &MeasurementSession::lineClosed);
     QObject::connect(form1.get(), &TForm1::activeChannelsChanged, session_.get(),
                      &MeasurementSession::setActiveChannels);
     QObject::connect(lines.get(), &TKonigLiniiForm::outputLinesChanged, session_.get(),
@@ -197,7 +212,6 @@ RegisterFileInfo Program::registerFileInfo() const
 {
     RegisterFileInfo info;
     info.deviceTypeName = link_->deviceTypeName();
-    info.measTime = link_->acquisitionTime();
     info.continuous = link_->continuousSampling();
     info.periodMs = link_->samplingPeriodMs();
     info.now = QDateTime::currentDateTime();
@@ -253,11 +267,20 @@ void Program::wirePublishing(UserDialogs &dialogs)
     QObject::connect(
         session_.get(), &MeasurementSession::sampleTaken, publisher,
         [this, publisher](const Sample &sample) { publisher->publish(sample, session_->activeChannels()); });
-    QObject::connect(form1.get(), &TForm1::acquisitionStarted, publisher, &MqttPublisher::newRun);
-    // The default prefix names the instrument's type, known once it is connected.
-    const auto typeKnown = [this] { publishTo(publisher_->settings()); };
-    QObject::connect(asystent.get(), &TAsystentForm::connected, publisher, typeKnown);
-    QObject::connect(reconnection_.get(), &Reconnection::resumed, publisher, typeKnown);
+    // The instrument as a dashboard sees it: identified and read, awaited after a loss, or gone.
+    using Instrument = MqttPublisher::InstrumentState;
+    const auto instrumentIs = [publisher](Instrument state) {
+        return [publisher, state] { publisher->setInstrumentState(state); };
+    };
+    QObject::connect(asystent.get(), &TAsystentForm::connected, publisher, instrumentIs(Instrument::Connected));
+    QObject::connect(reconnection_.get(), &Reconnection::resumed, publisher, instrumentIs(Instrument::Connected));
+    QObject::connect(reconnection_.get(), &Reconnection::lost, publisher, instrumentIs(Instrument::Lost));
+    QObject::connect(reconnection_.get(), &Reconnection::ended, publisher, instrumentIs(Instrument::Disconnected));
+    // The resumption's own closes, and the loss it awaits the instrument after, end nothing.
+    QObject::connect(link_.get(), &DeviceLink::closed, publisher, [this, publisher] {
+        if (!reconnection_->waiting())
+            publisher->setInstrumentState(Instrument::Disconnected);
+    });
 
     mqttWindow_ = std::make_unique<MqttWindow>(*publisher, form1.get());
     QObject::connect(form1.get(), &TForm1::mqttRequested, mqttWindow_.get(), [this] {
@@ -265,25 +288,30 @@ void Program::wirePublishing(UserDialogs &dialogs)
         mqttWindow_->show();
         mqttWindow_->raise();
     });
-    QObject::connect(mqttWindow_.get(), &MqttWindow::accepted, publisher,
-                     [this, &dialogs](const MqttSettings &settings) {
-                         QString error;
-                         if (!storeMqttSettings(settings, &error))
+    // The keyring may keep the password waiting; publishing takes the new settings at once.
+    mqttKeeper_ = std::make_unique<MqttSettingsKeeper>();
+    QObject::connect(mqttWindow_.get(), &MqttWindow::accepted, publisher, [this](const MqttSettings &settings) {
+        mqttKeeper_->store(settings);
+        publishTo(settings);
+    });
+    QObject::connect(mqttKeeper_.get(), &MqttSettingsKeeper::stored, publisher,
+                     [&dialogs](bool ok, const QString &error) {
+                         if (!ok)
                              dialogs.message(QStringLiteral("Hasła brokera nie udało się zachować w pliku „%1”: %2.")
                                                  .arg(QDir::toNativeSeparators(mqttPasswordPath()), error));
-                         publishTo(settings);
                      });
-    // Once the command line has had its say: "--mqtt=" replaces them before anything is sent.
-    QTimer::singleShot(0, publisher, [this] {
+    // Arrives once the command line has had its say: "--mqtt=" replaces them before anything is sent.
+    QObject::connect(mqttKeeper_.get(), &MqttSettingsKeeper::loaded, publisher, [this](const MqttSettings &settings) {
         if (!publishingChosen_)
-            publishTo(loadMqttSettings());
+            publishTo(settings);
     });
+    mqttKeeper_->load();
 }
 
 void Program::publishTo(const MqttSettings &settings)
 {
     publishingChosen_ = true;
-    publisher_->configure(settings, link_->deviceTypeName());
+    publisher_->configure(settings, QSysInfo::machineHostName());
 }
 
 bool Program::mayClose(UserDialogs &dialogs) const
@@ -297,13 +325,49 @@ bool Program::mayClose(UserDialogs &dialogs) const
                                           "i można go otworzyć z menu Program."));
 }
 
+StatusFacts Program::statusFacts() const
+{
+    StatusFacts facts;
+    const ConnectionState &connection = link_->connection();
+    facts.port = connection.portName();
+    if (link_->device().deviceType != 0)
+        facts.instrument = link_->deviceTypeName();
+    if (reconnection_ && reconnection_->waiting())
+        facts.connection = StatusFacts::Connection::Awaited;
+    else if (connection.deviceFound)
+        facts.connection = StatusFacts::Connection::Connected;
+    facts.sampling = link_->acquisition().GO;
+    facts.continuous = link_->continuousSampling();
+    facts.periodMs = link_->samplingPeriodMs();
+    facts.recording = session_->recording();
+    facts.chartPoints = session_->chart().longestSeries();
+    facts.chartUnsaved = session_->chartUnsaved();
+    facts.registerRows = session_->rows().size();
+    facts.registerUnsaved = session_->registerUnsaved();
+    facts.journalOn = journal_->journaling();
+    facts.journalProblem = journalProblem_.isEmpty() ? QStringLiteral("zob. komunikat") : journalProblem_;
+    if (publisher_ && publisher_->publishing()) {
+        const MqttPublisher::Status status = publisher_->status();
+        facts.publishing = true;
+        facts.brokerConnected = status.state == MqttPublisher::State::Connected;
+        if (status.state == MqttPublisher::State::Failed)
+            facts.brokerProblem = status.reason;
+        facts.brokerWaiting = qint64(status.waiting);
+    }
+    const QStorageInfo disk(QFileInfo(journal_->path()).absolutePath());
+    if (disk.isValid())
+        facts.freeDiskBytes = disk.bytesAvailable();
+    return facts;
+}
+
 void Program::reportJournalStop(UserDialogs &dialogs)
 {
     // Possibly reported from the writer's thread: the message waits for the user-interface
     // thread, and sampling goes on meanwhile.
     QObject::connect(
         journal_.get(), &RunJournal::stopped, journal_.get(),
-        [&dialogs](const QString &reason) {
+        [this, &dialogs](const QString &reason) {
+            journalProblem_ = reason; // the status line keeps saying it once the box is gone
             dialogs.message(QStringLiteral("Zabezpieczanie pomiarów na wypadek awarii zostało wyłączone: %1.\n"
                                            "Pomiary trwają dalej; wykres i tabelę rejestracji można zapisać "
                                            "jak zwykle.")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatusFacts.h"
+
 #include "ProgramFolders.h"
 #include "RegisterFileInfo.h"
 
@@ -13,6 +15,7 @@ class TForm1;
 class TMnoznikForm;
 class TWartoscForm;
 class TO_programieForm;
+class StatusLine;
 class TKonigLiniiForm;
 class TCOM_DBG_Form;
 class TAsystentForm;
@@ -26,6 +29,7 @@ class LinkPortControl;
 class Reconnection;
 class MqttPublisher;
 class MqttWindow;
+class MqttSettingsKeeper;
 struct MqttSettings;
 class RunJournal;
 class KeptRunOpening;
@@ -69,6 +73,8 @@ private:
     void wireReconnection(UserDialogs &dialogs);
     void wirePublishing(UserDialogs &dialogs);
     void reportJournalStop(UserDialogs &dialogs);
+    /// What the status line shows, read from the parts as they stand.
+    StatusFacts statusFacts() const;
     /// Whether to take back the chart and register read from a journal left by an unclean end;
     /// one the user does not want, or whose reading was stopped, is kept aside.
     bool askToRecover(UserDialogs &dialogs, const RebuiltRun &left);
@@ -97,10 +103,13 @@ private:
     std::unique_ptr<Reconnection> reconnection_;
     std::unique_ptr<MqttPublisher> publisher_;
     std::unique_ptr<MqttWindow> mqttWindow_; // the main window its parent only for placement
-    bool publishingChosen_ = false;          // the stored publishing settings are not wanted
+    std::unique_ptr<MqttSettingsKeeper> mqttKeeper_;
+    bool publishingChosen_ = false; // the stored publishing settings are not wanted
     /// False when config.ini exists but could not be read: it is then left as it is.
     bool settingsWritable_ = true;
     // Owned by the main window's tabs once placed.
     ChartPage *chartPage = nullptr;
+    StatusLine *statusLine_ = nullptr; // the main window's
+    QString journalProblem_;           // why journaling stopped
     RegisterPage *registerPage_ = nullptr;
 };

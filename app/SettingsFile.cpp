@@ -1,5 +1,6 @@
 #include "SettingsFile.h"
 
+#include "UserSettings.h"
 #include "Windows1250.h"
 
 #include <QIODevice>
@@ -161,6 +162,52 @@ QString portNameOrDefault(const QString &name)
         return QStringLiteral("COM1");
     return name;
 }
+
+namespace {
+const QString kShippedPort = QStringLiteral("COM1");
+const QString kPortKey = QStringLiteral("Polaczenie/port");
+const QString kChosenKey = QStringLiteral("Polaczenie/portWybrany");
+} // namespace
+
+PortKeeping keepPort(const QString &inUse, const QString &heldByFile)
+{
+    const bool fits = inUse.size() <= Settings::kMaxPortNameLength && portNameOrDefault(inUse) == inUse;
+    if (fits)
+        return {inUse, {}};
+    return {portNameOrDefault(heldByFile), inUse};
+}
+
+QString startPort(const QString &line, const QString &perUser)
+{
+    return perUser.isEmpty() ? portNameOrDefault(line) : perUser;
+}
+
+namespace UserPort {
+
+QString kept()
+{
+    return UserSettings().value(kPortKey).toString();
+}
+
+void keep(const QString &name)
+{
+    if (name.isEmpty())
+        UserSettings().remove(kPortKey);
+    else
+        UserSettings().setValue(kPortKey, name);
+}
+
+bool chosenBefore(const QString &portAtStart)
+{
+    return portAtStart != kShippedPort || UserSettings().value(kChosenKey, false).toBool();
+}
+
+void markChosen()
+{
+    UserSettings().setValue(kChosenKey, true);
+}
+
+} // namespace UserPort
 
 SaveResult saveSettings(const QString &path, const Settings &settings)
 {

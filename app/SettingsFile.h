@@ -52,6 +52,8 @@ struct Settings {
     std::array<std::optional<int32_t>, 4> pkLineH;
     std::array<std::optional<int32_t>, 4> pkLineF;
 
+    /// The longest port name line 21 holds; a longer one is kept in the per-user settings.
+    static constexpr int kMaxPortNameLength = 16;
     static constexpr int kMinPeriodMs = 10;
     static constexpr int kMaxPeriodMs = 10000000;
 
@@ -70,6 +72,30 @@ QByteArray writeSettings(const Settings &settings);
 
 /// The name itself, or "COM1" when it is empty or holds a blank.
 QString portNameOrDefault(const QString &name);
+
+/// Where the port in use is kept: a name that line 21 can hold goes there, with nothing kept per
+/// user; a longer one is kept per user while line 21 keeps `heldByFile`.
+struct PortKeeping {
+    QString line;
+    QString perUser;
+    bool operator==(const PortKeeping &) const = default;
+};
+PortKeeping keepPort(const QString &inUse, const QString &heldByFile);
+
+/// The port to connect to at start: a name kept per user wins over line 21.
+QString startPort(const QString &line, const QString &perUser);
+
+/// The port settings kept per user (files/UserSettings), beside config.ini.
+namespace UserPort {
+/// The port name kept per user; empty when line 21 holds it.
+QString kept();
+/// Keeps `name`; an empty one removes what was kept.
+void keep(const QString &name);
+/// A port has been chosen (a connection through the wizard, the port menu), or `portAtStart`
+/// was: a name other than the shipped "COM1" was left there by a run that had one.
+bool chosenBefore(const QString &portAtStart);
+void markChosen();
+} // namespace UserPort
 
 /// Replaces the file at `path` with writeSettings(settings) only once it is complete.
 SaveResult saveSettings(const QString &path, const Settings &settings);

@@ -1,4 +1,5 @@
 #include "Main.h"
+#include "CommandLine.h"
 #include "GuardedRun.h"
 #include "MessageBoxDialogs.h"
 #include "MqttPublisher.h"
@@ -11,29 +12,36 @@
 #include <QMessageBox>
 #include <QTranslator>
 
-namespace {
-
-/// "--mqtt=mqtt://host:port/prefix": publishing for this run, for scripted stations.
-QString mqttAddressArgument(const QStringList &arguments)
-{
-    const QString option = QStringLiteral("--mqtt=");
-    for (const QString &argument : arguments)
-        if (argument.startsWith(option))
-            return argument.mid(option.size());
-    return {};
-}
-
-} // namespace
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application exists: no display is needed for them.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = readCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(commandLineHelp().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::fputs(versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fprintf(stderr, "kx520s-pc: %s\n\n%s", line.problem.toLocal8Bit().constData(),
+                     commandLineHelp().toLocal8Bit().constData());
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
     QApplication application(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("kx520s-pc"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kx520s-pc")));
     QTranslator qtTexts;
     installPolishQtTexts(qtTexts);
     return runGuarded(
-        [] {
+        [&line] {
             MessageBoxDialogs dialogs;
             const ProgramFolders folders = chooseProgramFolders(runningFolderFacts());
             if (const QString failure = prepareWorkingFolder(folders); !failure.isEmpty()) {
@@ -44,8 +52,8 @@ int main(int argc, char *argv[])
             if (!lock.take(dialogs))
                 return 1;
             Program program(dialogs, nullptr, folders);
-            if (const QString address = mqttAddressArgument(QApplication::arguments()); !address.isEmpty()) {
-                const MqttAddress parsed = parseMqttAddress(address, program.publisher().settings());
+            if (!line.mqttAddress.isEmpty()) {
+                const MqttAddress parsed = parseMqttAddress(line.mqttAddress, program.publisher().settings());
                 if (parsed.settings)
                     program.publishTo(*parsed.settings);
                 else

@@ -91,7 +91,7 @@ void queueMemory()
     nowhere.host = "127.0.0.1";
     nowhere.port = 1; // nobody listens
     nowhere.prefix = "bench/kx";
-    publisher.configure(nowhere, "KX520S");
+    publisher.configure(nowhere, "bench");
     Sample s;
     s.present = {true, true, true};
     const auto start = std::chrono::steady_clock::now();

@@ -93,7 +93,6 @@ void run(qint64 rows, const QString &folder)
 
     RegisterFileInfo info;
     info.deviceTypeName = QStringLiteral("KX520S");
-    info.measTime = sample.measTime;
     info.continuous = true;
     info.now = sample.now;
     formatAndReport(store, info);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr QRgb Red = 0xFFFF0000;
@@ -28,38 +29,80 @@ void ChartData::clear()
     for (auto &series : series_)
         series.clear();
     gaps_.clear();
-    anchors_.clear();
+    spans_.clear();
+    runs_.clear();
+    openGaps_ = 0;
 }
 
-std::vector<ClockAnchor>::const_iterator ChartData::firstAnchorAfter(double x) const
+ChartData::Run &ChartData::run(ChartRun run)
 {
-    return std::upper_bound(anchors_.begin(), anchors_.end(), x,
-                            [](double at, const ClockAnchor &anchor) { return at < anchor.x; });
+    if (run >= runs_.size())
+        runs_.resize(std::size_t(run) + 1);
+    return runs_[run];
 }
 
-void ChartData::anchorClock(double x, qint64 utcMs)
+void ChartData::addPoint(int i, ChartRun runIndex, double x, double y)
 {
-    anchors_.insert(firstAnchorAfter(x), {x, utcMs});
+    series(i).add(x, y, runIndex);
+    if (openGaps_ == 0 || !run(runIndex).gapOpen)
+        return;
+    for (GapSpan &span : spans_) {
+        if (span.run == runIndex && std::isinf(span.to) && x >= span.from) {
+            span.to = x;
+            --openGaps_;
+        }
+    }
+    run(runIndex).gapOpen = false;
 }
 
-std::optional<qint64> ChartData::utcAt(double x) const
+void ChartData::addGap(const ChartGap &gap)
 {
-    const auto after = firstAnchorAfter(x);
-    if (after == anchors_.begin())
+    gaps_.push_back(gap);
+    const GapSpan span{gap.run, gap.at, std::numeric_limits<double>::infinity()};
+    spans_.insert(std::upper_bound(spans_.begin(), spans_.end(), gap.at,
+                                   [](double at, const GapSpan &s) { return at < s.from; }),
+                  span);
+    run(gap.run).gapOpen = true;
+    ++openGaps_;
+}
+
+bool ChartData::gapBetween(double from, double to) const
+{
+    auto span = std::lower_bound(spans_.begin(), spans_.end(), from,
+                                 [](const GapSpan &s, double at) { return s.from < at; });
+    for (; span != spans_.end() && span->from < to; ++span)
+        if (span->to <= to)
+            return true;
+    return false;
+}
+
+void ChartData::anchorClock(const ClockAnchor &anchor)
+{
+    std::vector<ClockAnchor> &anchors = run(anchor.run).anchors;
+    anchors.insert(std::upper_bound(anchors.begin(), anchors.end(), anchor.x,
+                                    [](double at, const ClockAnchor &a) { return at < a.x; }),
+                   anchor);
+}
+
+std::optional<qint64> ChartData::utcAt(ChartRun runIndex, double x) const
+{
+    if (runIndex >= runs_.size())
+        return std::nullopt;
+    const std::vector<ClockAnchor> &anchors = runs_[runIndex].anchors;
+    const auto after =
+        std::upper_bound(anchors.begin(), anchors.end(), x, [](double at, const ClockAnchor &a) { return at < a.x; });
+    if (after == anchors.begin())
         return std::nullopt;
     const ClockAnchor &anchor = *(after - 1);
     return anchor.utcMs + qint64(std::llround((x - anchor.x) * 1000));
 }
 
-void ChartData::addGap(double at)
+std::vector<ClockAnchor> ChartData::clockAnchors() const
 {
-    gaps_.insert(std::upper_bound(gaps_.begin(), gaps_.end(), at), at);
-}
-
-bool ChartData::gapBetween(double from, double to) const
-{
-    const auto next = std::lower_bound(gaps_.begin(), gaps_.end(), from);
-    return next != gaps_.end() && *next < to;
+    std::vector<ClockAnchor> all;
+    for (const Run &r : runs_)
+        all.insert(all.end(), r.anchors.begin(), r.anchors.end());
+    return all;
 }
 
 std::size_t ChartData::longestSeries() const

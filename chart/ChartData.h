@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -18,11 +19,23 @@ struct SeriesStyle {
     bool steps; ///< level held up to the next point's x, then a vertical step
 };
 
-/// From x on, the chart's time runs with the clock that read `utcMs` at x.
+/// Each start of the acquisition time (START, the record button, a run taken up) begins a run of
+/// the chart; a chart kept across a restart holds the points of several runs among each other.
+using ChartRun = std::uint16_t;
+
+/// From x on, the time of the run's points runs with the clock that read `utcMs` at x.
 struct ClockAnchor {
+    ChartRun run = 0;
     double x = 0;
     qint64 utcMs = 0;
     bool operator==(const ClockAnchor &) const = default;
+};
+
+/// The line to the instrument was lost at acquisition time `at` of the run.
+struct ChartGap {
+    ChartRun run = 0;
+    double at = 0;
+    bool operator==(const ChartGap &) const = default;
 };
 
 /// The five lines of the chart, addressed by index: 0..2 the sensors, 3 PK1, 4 PK2.
@@ -36,34 +49,55 @@ public:
     const PointSeries &series(int i) const { return series_[std::size_t(i)]; }
     const SeriesStyle &style(int i) const { return styles_[std::size_t(i)]; }
 
-    /// Empties the series 0, 1, 2, 3 and 4, in this order, and forgets the gaps.
+    /// The last run a chart tells apart; later ones count as this one.
+    static constexpr ChartRun LastRun = 0xFFFF;
+
+    /// Empties the series 0, 1, 2, 3 and 4, in this order, and forgets the gaps and anchors.
     void clear();
 
-    /// The line was lost at acquisition time `at`: no line is drawn across it, from the last
-    /// point before to the first after.
-    void addGap(double at);
-    /// The gaps' times in ascending order.
-    const std::vector<double> &gaps() const { return gaps_; }
-    /// Whether a line from x `from` to x `to` (from <= to) would cross a gap.
+    /// Adds the point (x, y) of `run` to series `i`; the first point of a run after its gap
+    /// closes the gap.
+    void addPoint(int i, ChartRun run, double x, double y);
+
+    /// The line was lost: no line is drawn from the run's last point before the gap to its
+    /// first after, unless points of another run lie between them.
+    void addGap(const ChartGap &gap);
+    /// The gaps as they were marked.
+    const std::vector<ChartGap> &gaps() const { return gaps_; }
+    /// Whether a line from x `from` to x `to` (from <= to) would cross a gap whole.
     bool gapBetween(double from, double to) const;
 
-    /// Dates x values from `x` on: the acquisition time and the clock part only where the run
-    /// was paused, restarted or the line lost, so a few anchors date a day's points.
-    void anchorClock(double x, qint64 utcMs);
-    /// The clock's time at x, from the anchor at or before it; none before the first.
-    std::optional<qint64> utcAt(double x) const;
-    const std::vector<ClockAnchor> &clockAnchors() const { return anchors_; }
+    /// Dates the run's x values from the anchor's x on: the acquisition time and the clock part
+    /// only where the run was paused or the line lost, so a few anchors date a day's points.
+    void anchorClock(const ClockAnchor &anchor);
+    /// The clock's time at x of the run, from the run's anchor at or before it; none before the first.
+    std::optional<qint64> utcAt(ChartRun run, double x) const;
+    /// Every anchor, run by run, each run's in ascending x.
+    std::vector<ClockAnchor> clockAnchors() const;
+    /// The runs the chart has anchors or gaps for.
+    std::size_t runCount() const { return runs_.size(); }
 
     /// The largest point count of all series.
     std::size_t longestSeries() const;
 
 private:
-    std::vector<ClockAnchor>::const_iterator firstAnchorAfter(double x) const;
+    struct GapSpan {
+        ChartRun run;
+        double from;
+        double to; ///< the run's first x after the gap; infinite while none came
+    };
+    struct Run {
+        std::vector<ClockAnchor> anchors; // ascending x
+        bool gapOpen = false;
+    };
+    Run &run(ChartRun run);
 
     std::array<PointSeries, SeriesCount> series_;
     std::array<SeriesStyle, SeriesCount> styles_;
-    std::vector<double> gaps_;
-    std::vector<ClockAnchor> anchors_; // ascending x
+    std::vector<ChartGap> gaps_;
+    std::vector<GapSpan> spans_; // ascending from
+    std::vector<Run> runs_;
+    std::size_t openGaps_ = 0;
 };
 
 /// Which series the legend shows.

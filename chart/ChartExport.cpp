@@ -3,11 +3,14 @@
 #include "BackgroundJob.h"
 #include "ChartData.h"
 #include "ChartExportWindow.h"
+#include "CsvExport.h"
 #include "JobProgress.h"
 #include "SavedFile.h"
 #include "SpreadsheetExport.h"
 
 #include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
 #include <qcustomplot.h>
 
 namespace {
@@ -20,12 +23,15 @@ FileDialogRequest saveRequest(const QString &filter)
     return request;
 }
 
+// The formats of the points' dialog, in the order of its filter.
+enum PointsFormat { Excel, Csv };
+
 } // namespace
 
 ChartExport::ChartExport(QCustomPlot *plot, const ChartData &data, UserDialogs &dialogs, QObject *parent)
     : QObject(parent), plot(plot), data(data), dialogs(dialogs), job(new BackgroundJob(this)),
-      SaveDialog1(RememberedFileDialog::Save, saveRequest(QStringLiteral("plik bmp | *.bmp"))),
-      SaveDialog2(RememberedFileDialog::Save, saveRequest(QStringLiteral("Excel | *.xls")))
+      SaveDialog1(saveRequest(QStringLiteral("plik bmp | *.bmp"))),
+      SaveDialog2(saveRequest(QStringLiteral("Excel | *.xls | CSV | *.csv")))
 {
     new JobProgress(*job, QStringLiteral("Eksportowanie wykresu..."), plot->window());
 }
@@ -46,9 +52,10 @@ void ChartExport::exportPoints(const QString &path, PointsWriter write)
     emit pointsCopied();
     QObject::disconnect(job, &BackgroundJob::finished, this, nullptr);
     connect(job, &BackgroundJob::finished, this, [this, path](const BackgroundJob::Result &result) {
-        if (result.ok)
+        if (result.ok) {
             emit pointsWritten();
-        else
+            emit fileSaved(path);
+        } else if (!result.cancelled) // the user stopped it: the old file stays, nothing to tell
             report(path, result.reason);
     });
     job->start([snapshot, path, write](const BackgroundJob::Progress &progress) {
@@ -67,19 +74,41 @@ QPixmap ChartExport::picture() const
     return plot->toPixmap();
 }
 
+bool ChartExport::write(const QString &path, const std::function<bool(QIODevice &, QString &)> &content)
+{
+    const SaveResult result = saveFile(path, content);
+    if (!result.ok) {
+        report(path, result.reason);
+        return false;
+    }
+    emit fileSaved(path);
+    return true;
+}
+
 bool ChartExport::savePicture(const QString &path, const char *format)
 {
     const QImage image = picture().toImage();
-    const SaveResult result = saveFile(path, [&](QIODevice &out, QString &reason) {
+    return write(path, [&](QIODevice &out, QString &reason) {
         QImageWriter writer(&out, format);
         if (writer.write(image))
             return true;
         reason = writer.errorString();
         return false;
     });
-    if (!result.ok)
-        report(path, result.reason);
-    return result.ok;
+}
+
+bool ChartExport::savePdf(const QString &path)
+{
+    const QPixmap shown = picture();
+    return write(path, [&](QIODevice &out, QString &) {
+        QPdfWriter pdf(&out);
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        QPainter painter(&pdf);
+        const QRect page = painter.viewport();
+        const QSize size = shown.size().scaled(page.size(), Qt::KeepAspectRatio);
+        painter.drawPixmap(QRect(page.topLeft(), size), shown);
+        return painter.end();
+    });
 }
 
 void ChartExport::BitBtn10Click()
@@ -93,18 +122,18 @@ void ChartExport::BitBtn11Click()
     const auto chosen = SaveDialog2.execute(dialogs);
     if (!chosen)
         return;
-    exportPoints(chosen->path, [](const ChartData &chart, const QString &path, const auto &) {
-        return saveSpreadsheet(chart, path);
-    });
+    exportPoints(chosen->path, chosen->format == Csv ? PointsWriter(&saveCsv) : PointsWriter(&saveSpreadsheet));
 }
 
 void ChartExport::BitBtn12Click()
 {
     FileDialogRequest request = saveRequest(QStringLiteral("JPEG files (*.jpg)|*.jpg"));
     request.defaultSuffix = QStringLiteral("jpg");
-    if (const auto chosen = dialogs.saveFile(request))
-        savePicture(chosen->path, "JPG");
-    // The general export window follows, whether a JPEG was saved or not.
+    const auto chosen = ExportFileDialog(request).execute(dialogs);
+    if (!chosen)
+        return;
+    savePicture(chosen->path, "JPG");
+    // The general export window follows, whether the JPEG could be written or not.
     auto *window = new ChartExportWindow(*this, data, dialogs, plot->window());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->open();

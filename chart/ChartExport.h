@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RememberedFileDialog.h"
+#include "ChartExportFile.h"
 #include "SavedFile.h"
 
 #include <QObject>
@@ -14,7 +14,9 @@ class QCustomPlot;
 class QWidget;
 
 /// The chart saved as a bitmap, a JPEG picture (both as they stand on screen: the current
-/// page and zoom) or a spreadsheet of all points, and the general export window.
+/// page and zoom) or a spreadsheet or CSV file of all points, and the general export window.
+/// A name typed without an extension gets the chosen format's; the spreadsheet dialog writes
+/// what the name's extension says.
 class ChartExport : public QObject {
     Q_OBJECT
 
@@ -22,12 +24,14 @@ public:
     ChartExport(QCustomPlot *plot, const ChartData &data, UserDialogs &dialogs, QObject *parent = nullptr);
 
     void BitBtn10Click(); ///< bitmap
-    void BitBtn11Click(); ///< spreadsheet
-    void BitBtn12Click(); ///< JPEG, then the general export window
+    void BitBtn11Click(); ///< spreadsheet or CSV
+    void BitBtn12Click(); ///< JPEG, then the general export window; nothing when cancelled
 
     /// Writes the chart as it is on screen in `format` ("BMP", "JPG", "PNG"), whatever
     /// the name's extension; a message says why when it cannot be written.
     bool savePicture(const QString &path, const char *format);
+    /// The chart as it is on screen on a landscape PDF page.
+    bool savePdf(const QString &path);
     /// The chart as it stands on screen.
     QPixmap picture() const;
 
@@ -35,7 +39,8 @@ public:
     using PointsWriter = std::function<SaveResult(const ChartData &chart, const QString &path,
                                                   const std::function<bool(qint64, qint64)> &progress)>;
     /// Writes all points as they are now into `path` in the background, with a progress window
-    /// after 400 ms; recording goes on meanwhile. A failure is reported when it ends.
+    /// after 400 ms; recording goes on meanwhile. A failure is reported when it ends; a cancel
+    /// leaves the file as it was and says nothing.
     void exportPoints(const QString &path, PointsWriter write);
     bool exporting() const;
 
@@ -43,14 +48,17 @@ signals:
     /// An export of the points copied them as they are now, and later wrote them all.
     void pointsCopied();
     void pointsWritten();
+    /// A picture or the points were written whole into `path`.
+    void fileSaved(const QString &path);
 
 private:
+    bool write(const QString &path, const std::function<bool(QIODevice &out, QString &reason)> &content);
     void report(const QString &path, const QString &reason);
 
     QCustomPlot *plot;
     const ChartData &data;
     UserDialogs &dialogs;
     BackgroundJob *job;
-    RememberedFileDialog SaveDialog1;
-    RememberedFileDialog SaveDialog2;
+    ExportFileDialog SaveDialog1;
+    ExportFileDialog SaveDialog2;
 };

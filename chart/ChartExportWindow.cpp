@@ -1,15 +1,13 @@
 #include "ChartExportWindow.h"
 
 #include "ChartExport.h"
+#include "ChartExportFile.h"
 #include "CsvExport.h"
-#include "SavedFile.h"
 #include "UserDialogs.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,16 +16,17 @@ namespace {
 struct Format {
     const char *name;
     const char *filter;
-    const char *suffix;
+    const char *picture; ///< the image writer's format; none for PDF and the points
 };
 
 const Format kFormats[] = {
-    {"PNG", "PNG | *.png", "png"},
-    {"JPEG", "JPEG | *.jpg", "jpg"},
-    {"BMP", "plik bmp | *.bmp", "bmp"},
-    {"PDF", "PDF | *.pdf", "pdf"},
-    {"CSV (wszystkie punkty)", "CSV | *.csv", "csv"},
+    {"PNG", "PNG | *.png", "PNG"},
+    {"JPEG", "JPEG | *.jpg", "JPG"},
+    {"BMP", "plik bmp | *.bmp", "BMP"},
+    {"PDF", "PDF | *.pdf", nullptr},
+    {"CSV (wszystkie punkty)", "CSV | *.csv", nullptr},
 };
+constexpr int kPdf = 3;
 
 } // namespace
 
@@ -63,40 +62,14 @@ void ChartExportWindow::exportAs(int index)
     const Format &chosenFormat = kFormats[index];
     FileDialogRequest request;
     request.filter = QString::fromLatin1(chosenFormat.filter);
-    request.defaultSuffix = QString::fromLatin1(chosenFormat.suffix);
     request.overwritePrompt = true;
-    const auto chosen = dialogs.saveFile(request);
+    const auto chosen = ExportFileDialog(request).execute(dialogs);
     if (!chosen)
         return;
-    const QString path = chosen->path;
-    SaveResult result{true, {}};
-    switch (index) {
-    case 0:
-        exporter.savePicture(path, "PNG");
-        return;
-    case 1:
-        exporter.savePicture(path, "JPG");
-        return;
-    case 2:
-        exporter.savePicture(path, "BMP");
-        return;
-    case 3: {
-        const QPixmap picture = exporter.picture();
-        result = saveFile(path, [&](QIODevice &out, QString &) {
-            QPdfWriter pdf(&out);
-            pdf.setPageOrientation(QPageLayout::Landscape);
-            QPainter painter(&pdf);
-            const QRect page = painter.viewport();
-            const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
-            painter.drawPixmap(QRect(page.topLeft(), size), picture);
-            return painter.end();
-        });
-        break;
-    }
-    default:
-        exporter.exportPoints(path, &saveCsv);
-        return;
-    }
-    if (!result.ok)
-        dialogs.message(QStringLiteral("Plik „%1” nie został zapisany: %2").arg(path, result.reason));
+    if (chosenFormat.picture)
+        exporter.savePicture(chosen->path, chosenFormat.picture);
+    else if (index == kPdf)
+        exporter.savePdf(chosen->path);
+    else
+        exporter.exportPoints(chosen->path, &saveCsv);
 }

@@ -56,8 +56,10 @@ ChartPage::ChartPage(UserDialogs &dialogs, TKonigLiniiForm &lines, MeasurementSe
     connect(ui->BitBtn12, &QPushButton::clicked, exporter, &ChartExport::BitBtn12Click);
     connect(exporter, &ChartExport::pointsCopied, this, [this] { exportMark = this->session.chartMark(); });
     connect(exporter, &ChartExport::pointsWritten, this, [this] { this->session.chartExported(exportMark); });
+    connect(exporter, &ChartExport::fileSaved, this, &ChartPage::fileSaved);
     connect(&session, &MeasurementSession::pointAppended, this, &ChartPage::scheduleRedraw);
     connect(&session, &MeasurementSession::sampleTaken, this, &ChartPage::showReadings);
+    connect(&session, &MeasurementSession::liveEnded, this, &ChartPage::showNotLive);
     QLineEdit *fields[] = {ui->Edit22, ui->Edit26, ui->Edit27};
     for (int i = 0; i < 3; ++i) {
         QFont font(QStringLiteral("Verdana"));
@@ -94,6 +96,12 @@ void ChartPage::showReadings(const Sample &sample)
         if (const QString text = ReadingText(sample.value[i]); active[i] && fields[i]->text() != text)
             fields[i]->setText(text);
     }
+}
+
+void ChartPage::showNotLive()
+{
+    for (QLineEdit *field : {ui->Edit22, ui->Edit26, ui->Edit27})
+        field->setText(QStringLiteral("-------------"));
 }
 
 void ChartPage::scheduleRedraw()
@@ -183,6 +191,8 @@ void ChartPage::resetPaging()
 
 void ChartPage::BitBtn2Click()
 {
+    if (!lines.isVisible())
+        centreOn(lines, *window());
     bringUp(lines);
 }
 

@@ -52,6 +52,11 @@ public:
     /// The start-up connection: paging off and reset.
     void resetPaging();
 
+signals:
+    /// A picture or the points written to a file.
+    void fileSaved(const QString &path);
+
+public:
     /// Lines 6-8 of the settings, in their order.
     void applySettings(const Settings &settings);
     void storeSettings(Settings &settings) const;
@@ -60,6 +65,8 @@ private:
     void selectPage(int page);
     /// The readings above the chart: those of the active channels, as the readout shows them.
     void showReadings(const Sample &sample);
+    /// Dashes, as the readouts show, until the next sample.
+    void showNotLive();
     /// Redraws at most once per 50 ms, however fast samples arrive.
     void scheduleRedraw();
 

@@ -33,7 +33,8 @@ ChartPlot::ChartPlot(QCustomPlot *plot, const ChartData &data, ChartPaging &pagi
     setUpLegend();
     plot->setSelectionRectMode(QCP::srmCustom);
     plot->selectionRect()->setPen(QPen(QColor(128, 128, 255)));
-    plot->selectionRect()->setBrush(QColor(128, 0, 255));
+    // Translucent, so that the data under it stays visible while the rectangle is drawn.
+    plot->selectionRect()->setBrush(QColor(128, 0, 255, 60));
     connect(plot->selectionRect(), &QCPSelectionRect::accepted, this, [this](const QRect &rect) { zoomTo(rect); });
     connect(plot, &QCustomPlot::mouseDoubleClick, this, &ChartPlot::doubleClicked);
     zoomTimer->setInterval(8);

@@ -59,7 +59,7 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
                 appendNumber(line, series.x(at));
             line.append(',');
             if (at < series.size())
-                appendTime(line, chart.utcAt(series.x(at)));
+                appendTime(line, chart.utcAt(series.run(at), series.x(at)));
             line.append(',');
             if (at < series.size())
                 appendNumber(line, series.y(at));

@@ -1,12 +1,15 @@
 #include "Konfigliniform.h"
 
+#include "NumberFormat.h"
 #include "SettingsFile.h"
 #include "ui_Konfigliniform.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -30,6 +33,18 @@ QPixmap linesPicture(QSize size)
     return picture;
 }
 
+/// Any level a settings file keeps: a line outside the chart's 0..360 is drawn out of sight, not lost.
+NumberLimits levelLimits(const QString &field)
+{
+    return {.field = field,
+            .lowest = std::numeric_limits<int32_t>::min(),
+            .highest = std::numeric_limits<int32_t>::max(),
+            .unit = {},
+            .whole = true,
+            .roundTo = {},
+            .zeroRefused = false};
+}
+
 std::optional<int32_t> fieldValue(const QSpinBox *field)
 {
     // The field's own locale: it writes the lowest integer with group separators.
@@ -49,7 +64,9 @@ TKonigLiniiForm::TKonigLiniiForm(QWidget *parent)
     offsets = {ui->CSpinEdit2, ui->CSpinEdit4, ui->CSpinEdit6, ui->CSpinEdit8};
     for (const auto &fields : {heights, offsets}) {
         for (QSpinBox *field : fields) {
+            field->installEventFilter(this);
             field->findChild<QLineEdit *>()->installEventFilter(this);
+            field->setToolTip(AcceptedValues(levelLimits(fieldName(field))));
             connect(field, &QSpinBox::editingFinished, this, [this, field] { read(field); });
         }
         for (QSpinBox *field : {fields[0], fields[1]})
@@ -118,9 +135,39 @@ void TKonigLiniiForm::BitBtn1Click()
 bool TKonigLiniiForm::eventFilter(QObject *watched, QEvent *event)
 {
     // A click into a field's text stores; the arrows only change the field.
-    if (event->type() == QEvent::MouseButtonPress)
+    if (event->type() == QEvent::MouseButtonPress && qobject_cast<QLineEdit *>(watched))
         CSpinEdit1Click();
+    else if (auto *field = qobject_cast<QSpinBox *>(watched))
+        checkEntry(field, event);
     return QWidget::eventFilter(watched, event);
+}
+
+QString TKonigLiniiForm::fieldName(const QSpinBox *field) const
+{
+    for (size_t i = 0; i < 4; ++i) {
+        if (field == heights[i])
+            return QStringLiteral("PK%1, wysokość H").arg(i + 1);
+        if (field == offsets[i])
+            return QStringLiteral("PK%1, offset F").arg(i + 1);
+    }
+    return {};
+}
+
+void TKonigLiniiForm::checkEntry(QSpinBox *field, QEvent *event)
+{
+    const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+    const bool entered = key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+    if ((!entered && event->type() != QEvent::FocusOut) || field->hasAcceptableInput())
+        return;
+    // The field itself goes back to its last value; the user is told why.
+    const QString refusal = ReadTypedNumber(field->text(), levelLimits(fieldName(field))).refusal;
+    if (refusal.isEmpty())
+        return;
+    if (entered)
+        emit entryRefused(refusal);
+    else // once the focus has settled: a message box opened inside a focus change takes the click that moved it
+        QMetaObject::invokeMethod(
+            this, [this, refusal] { emit entryRefused(refusal); }, Qt::QueuedConnection);
 }
 
 void TKonigLiniiForm::applySettings(const Settings &settings)

@@ -43,6 +43,9 @@ signals:
     /// The PK1 and PK2 fields changed: the levels the chart plots from now on. Text that is
     /// not a number counts as 0 and is shown as "0" once the field is left.
     void outputLinesChanged(int32_t H1, int32_t F1, int32_t H2, int32_t F2);
+    /// A field was left or entered holding no number: it went back to its last value, and the
+    /// user is to be told why.
+    void entryRefused(const QString &reason);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,6 +53,8 @@ protected:
 
 private:
     int32_t read(QSpinBox *field);
+    QString fieldName(const QSpinBox *field) const;
+    void checkEntry(QSpinBox *field, QEvent *event);
     void announceLines();
 
     std::unique_ptr<Ui::TKonigLiniiForm> ui;

@@ -4,20 +4,23 @@
 #include "MinMaxPyramid.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 /// A run of consecutive points of a series, x ascending, with its own min/max
 /// summary, so that a point put among old ones moves only the points of its chunk.
-/// The y slots are encoded by the series' CompactValues.
+/// The y slots are encoded by the series' CompactValues. Each point also tells the run it was
+/// taken in; a chunk whose points share one run keeps it once.
 class PointChunk {
 public:
     std::size_t size() const { return xs_.size(); }
     double x(std::size_t i) const { return xs_[i]; }
     float slot(std::size_t i) const { return slots_[i]; }
+    std::uint16_t run(std::size_t i) const { return runs_.empty() ? run_ : runs_[i]; }
     const std::vector<double> &xs() const { return xs_; }
 
-    void append(double x, float slot);
-    void insert(std::size_t at, double x, float slot);
+    void append(double x, float slot, std::uint16_t run);
+    void insert(std::size_t at, double x, float slot, std::uint16_t run);
     /// Moves the points from position `at` on into a new chunk.
     PointChunk splitOff(std::size_t at);
 
@@ -34,7 +37,12 @@ public:
     std::size_t bytesUsed() const;
 
 private:
+    /// Makes room for a point of `run`: the runs are kept one per point once they differ.
+    void takeRun(std::size_t at, std::uint16_t run);
+
     std::vector<double> xs_;
     std::vector<float> slots_;
+    std::uint16_t run_ = 0;           // of every point, while runs_ is empty
+    std::vector<std::uint16_t> runs_; // one per point once two runs mix
     MinMaxPyramid pyramid_;
 };

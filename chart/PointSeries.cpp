@@ -46,7 +46,7 @@ PointChunk &PointSeries::writable(std::size_t i)
     return *chunks_[i];
 }
 
-void PointSeries::add(double x, double y)
+void PointSeries::add(double x, double y, std::uint16_t run)
 {
     const float slot = codec_.encode(y);
     if (chunks_.empty() || x >= chunks_.back()->xs().back()) {
@@ -55,7 +55,7 @@ void PointSeries::add(double x, double y)
             starts_.push_back(size_);
         }
         PointChunk &last = writable(chunks_.size() - 1);
-        last.append(x, slot);
+        last.append(x, slot, run);
         if (last.size() % SummaryBlock == 0)
             last.summarise(codec_);
         ++size_;
@@ -78,7 +78,7 @@ void PointSeries::add(double x, double y)
             at -= half;
         }
     }
-    writable(chunk).insert(at, x, slot);
+    writable(chunk).insert(at, x, slot, run);
     generation_ = nextGeneration();
     for (std::size_t later = chunk + 1; later < starts_.size(); ++later)
         ++starts_[later];

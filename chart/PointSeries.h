@@ -39,11 +39,17 @@ public:
         const Place at = place(i);
         return codec_.decode(chunks_[at.chunk]->slot(at.offset));
     }
+    /// The run the point was taken in.
+    std::uint16_t run(std::size_t i) const
+    {
+        const Place at = place(i);
+        return chunks_[at.chunk]->run(at.offset);
+    }
 
-    /// Adds a point after the last point whose x does not exceed `x`, so equal x
+    /// Adds a point of `run` after the last point whose x does not exceed `x`, so equal x
     /// keep their order of arrival. Constant time when `x` is not below the last x;
     /// otherwise it moves at most one chunk's points.
-    void add(double x, double y);
+    void add(double x, double y, std::uint16_t run = 0);
     void clear();
 
     /// Position of the first point whose x is not below `x` (size() if none).

@@ -11,8 +11,8 @@ void appendSamplePoints(ChartData &chart, const ChartSample &sample)
 {
     for (int i = 0; i < 3; ++i) {
         if (sample.active[i])
-            chart.series(i).add(sample.measTime, sample.channelValue[i]);
+            chart.addPoint(i, sample.run, sample.measTime, sample.channelValue[i]);
     }
-    chart.series(3).add(sample.measTime, double(outputLineLevel(sample.H1, sample.pk1State, sample.F1)));
-    chart.series(4).add(sample.measTime, double(outputLineLevel(sample.H2, sample.pk2State, sample.F2)));
+    chart.addPoint(3, sample.run, sample.measTime, double(outputLineLevel(sample.H1, sample.pk1State, sample.F1)));
+    chart.addPoint(4, sample.run, sample.measTime, double(outputLineLevel(sample.H2, sample.pk2State, sample.F2)));
 }

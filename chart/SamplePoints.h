@@ -6,6 +6,7 @@ class ChartData;
 
 /// What one measurement sample brings to the chart.
 struct ChartSample {
+    std::uint16_t run = 0; ///< the chart's run the sample was taken in
     double measTime = 0;
     float channelValue[3] = {};
     bool active[3] = {}; ///< the channel's "Aktywny" box

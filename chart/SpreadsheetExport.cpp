@@ -146,7 +146,8 @@ void pointCell(SheetBytes &sheet, const ChartData &chart, const Column &column, 
 }
 } // namespace
 
-bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason)
+bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
+                      const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     const std::size_t points = chart.longestSeries();
     if (points > SpreadsheetMaxPoints) {
@@ -165,7 +166,15 @@ bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason)
     sheet.text(0, 0, ExportColumns::indexTitle());
     for (std::size_t c = 0; c < columns.size(); ++c)
         sheet.text(0, std::uint16_t(c + 1), titleOf(chart, columns[c]));
+    const auto goOn = [&](std::size_t done) {
+        if (!progress || progress(qint64(done), qint64(points)))
+            return true;
+        reason = QStringLiteral("eksport przerwano");
+        return false;
+    };
     for (std::size_t at = 0; at < points; ++at) {
+        if (!goOn(at))
+            return false;
         const auto row = std::uint16_t(at + 1);
         sheet.number(row, 0, double(at));
         for (std::size_t c = 0; c < columns.size(); ++c)
@@ -175,10 +184,13 @@ bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason)
     }
     static constexpr char end[] = {0x0A, 0x00, 0x00, 0x00};
     sheet.raw(end, sizeof end);
-    return sheet.flushTo(out, reason);
+    // Asked once more at the end: a cancel while the last rows went out must not replace the file.
+    return sheet.flushTo(out, reason) && goOn(points);
 }
 
-SaveResult saveSpreadsheet(const ChartData &chart, const QString &path)
+SaveResult saveSpreadsheet(const ChartData &chart, const QString &path,
+                           const std::function<bool(qint64 done, qint64 total)> &progress)
 {
-    return saveFile(path, [&chart](QIODevice &out, QString &reason) { return writeSpreadsheet(chart, out, reason); });
+    return saveFile(path,
+                    [&](QIODevice &out, QString &reason) { return writeSpreadsheet(chart, out, reason, progress); });
 }

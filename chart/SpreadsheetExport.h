@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 
 class ChartData;
 class QIODevice;
@@ -16,8 +17,12 @@ constexpr std::size_t SpreadsheetMaxPoints = 65534;
 /// titles, then one row per point position with the index, and per series an
 /// optional colour column, an optional X column and the Y column. Refuses, with
 /// the reason and without writing a byte, a chart with more than SpreadsheetMaxPoints
-/// points in a series.
-bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason);
+/// points in a series. `progress` hears of the rows written, before each row and once all
+/// are written; false from it abandons the sheet.
+bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
+                      const std::function<bool(qint64 done, qint64 total)> &progress = {});
 
-/// writeSpreadsheet into `path`; nothing is left under `path` when it fails.
-SaveResult saveSpreadsheet(const ChartData &chart, const QString &path);
+/// writeSpreadsheet into `path`; when it fails or is abandoned, whatever was under `path`
+/// stays as it was.
+SaveResult saveSpreadsheet(const ChartData &chart, const QString &path,
+                           const std::function<bool(qint64 done, qint64 total)> &progress = {});

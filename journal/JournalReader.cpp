@@ -25,7 +25,7 @@ void count(JournalSummary &summary, const JournalRecord &record)
         break;
     case JournalRecord::Type::ChartGap:
         // A run taken back goes on after the absence, not from the last sample before it.
-        summary.lastTime = record.point.measTime;
+        summary.lastTime = record.gap.at;
         break;
     case JournalRecord::Type::ChartClock:
         break;

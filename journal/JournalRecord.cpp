@@ -27,11 +27,11 @@ JournalRecord JournalRecord::cleared(Type type)
     return r;
 }
 
-JournalRecord JournalRecord::chartGap(double at)
+JournalRecord JournalRecord::chartGap(const ChartGap &gap)
 {
     JournalRecord r;
     r.type = Type::ChartGap;
-    r.point.measTime = at;
+    r.gap = gap;
     return r;
 }
 
@@ -91,7 +91,7 @@ RecordBytes encode(const JournalRecord &record)
         const ChartSample &p = record.point;
         put(at, quint8((p.active[0] ? 1 : 0) | (p.active[1] ? 2 : 0) | (p.active[2] ? 4 : 0) | (p.pk1State ? 8 : 0) |
                        (p.pk2State ? 16 : 0)));
-        put(at, quint16(0));
+        put(at, quint16(p.run));
         for (float v : p.channelValue)
             put(at, v);
         put(at, p.measTime);
@@ -111,13 +111,13 @@ RecordBytes encode(const JournalRecord &record)
     }
     case JournalRecord::Type::ChartGap:
         put(at, quint8(0));
-        put(at, quint16(0));
+        put(at, quint16(record.gap.run));
         at += 3 * sizeof(float);
-        put(at, record.point.measTime);
+        put(at, record.gap.at);
         break;
     case JournalRecord::Type::ChartClock:
         put(at, quint8(0));
-        put(at, quint16(0));
+        put(at, quint16(record.clock.run));
         at += 3 * sizeof(float);
         put(at, record.clock.x);
         put(at, record.clock.utcMs);
@@ -142,6 +142,7 @@ std::optional<JournalRecord> decode(const unsigned char *bytes)
     switch (JournalRecord::Type(type)) {
     case JournalRecord::Type::ChartPoint: {
         ChartSample &p = r.point;
+        p.run = flags;
         for (int k = 0; k < 3; ++k)
             p.active[k] = bits & (1 << k);
         p.pk1State = (bits & 8) ? 1 : 0;
@@ -163,10 +164,12 @@ std::optional<JournalRecord> decode(const unsigned char *bytes)
         break;
     }
     case JournalRecord::Type::ChartGap:
+        r.gap.run = flags;
         at += 3 * sizeof(float);
-        r.point.measTime = take<double>(at);
+        r.gap.at = take<double>(at);
         break;
     case JournalRecord::Type::ChartClock:
+        r.clock.run = flags;
         at += 3 * sizeof(float);
         r.clock.x = take<double>(at);
         r.clock.utcMs = take<qint64>(at);

@@ -27,19 +27,21 @@ struct JournalRecord {
     ChartSample point; ///< of a ChartPoint
     RegisterRow row;   ///< of a RegisterRow
     ClockAnchor clock; ///< of a ChartClock
+    ChartGap gap;      ///< of a ChartGap
 
     static JournalRecord chartPoint(const ChartSample &point);
     static JournalRecord registerRow(const RegisterRow &row);
     static JournalRecord cleared(Type type);
-    static JournalRecord chartGap(double at);
+    static JournalRecord chartGap(const ChartGap &gap);
     static JournalRecord chartClock(const ClockAnchor &anchor);
 };
 
 /// The fixed layout on disk, little-endian: type u8, bits u8 (a chart point's active channels
-/// 0-2, PK1 3, PK2 4), a row's flags u16, value f32[3], time f64, then 16 bytes: a chart point's
-/// H1, F1, H2, F2 as i32, or a row's local time i64 and 8 zero bytes; last the CRC-32 of the
-/// preceding 40 bytes. A chart gap holds its time alone, in the time field; a chart clock its
-/// chart time in the time field and the clock's UTC ms as an i64 after it.
+/// 0-2, PK1 3, PK2 4), a row's flags or the chart run of a point, gap or clock u16, value
+/// f32[3], time f64, then 16 bytes: a chart point's H1, F1, H2, F2 as i32, or a row's local
+/// time i64 and 8 zero bytes; last the CRC-32 of the preceding 40 bytes. A chart gap holds its
+/// time alone, in the time field; a chart clock its chart time in the time field and the
+/// clock's UTC ms as an i64 after it. Journals written before runs were told apart hold run 0.
 namespace JournalFormat {
 constexpr std::size_t RecordSize = 44; ///< bytes per journaled chart point or register row
 constexpr std::size_t HeaderSize = 24;

@@ -62,10 +62,10 @@ JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &
             store.clear();
             break;
         case JournalRecord::Type::ChartGap:
-            chart.addGap(record.point.measTime);
+            chart.addGap(record.gap);
             break;
         case JournalRecord::Type::ChartClock:
-            chart.anchorClock(record.clock.x, record.clock.utcMs);
+            chart.anchorClock(record.clock);
             break;
         }
     };

@@ -34,11 +34,8 @@ public:
         return {};
     }
     QString sync() override { return ::fdatasync(m_fd) == 0 ? QString() : systemError(); }
-    void discard() override
-    {
-        close();
-        QFile::remove(m_path);
-    }
+    // The descriptor stays open for a write still under way; it closes with the sink.
+    void discard() override { QFile::remove(m_path); }
 
 private:
     void close()

@@ -1,9 +1,11 @@
 #include "JournalWriter.h"
 
 JournalWriter::JournalWriter(std::unique_ptr<JournalSink> sink, std::optional<qint64> newRunStart,
-                             FailureHandler onFailure, std::chrono::milliseconds flushPeriod, Seed seed)
+                             FailureHandler onFailure, std::chrono::milliseconds flushPeriod, Seed seed,
+                             std::unique_ptr<JournalWriter> predecessor)
     : m_sink(std::move(sink)), m_onFailure(std::move(onFailure)), m_period(flushPeriod), m_newRunStart(newRunStart),
-      m_seed(std::move(seed)), m_thread(&JournalWriter::run, this)
+      m_seed(std::move(seed)), m_predecessor(std::move(predecessor)), m_starting(m_predecessor || m_seed),
+      m_thread(&JournalWriter::run, this)
 {
 }
 
@@ -23,31 +25,50 @@ void JournalWriter::append(const JournalRecord &record)
 
 void JournalWriter::finish()
 {
-    stop();
-    if (m_sink)
-        m_sink->discard();
-    m_sink.reset();
+    // The name goes now, so that a new journal may take it at once; a thread still writing
+    // writes into what no one will read.
+    m_sink->discard();
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.clear();
+    }
+    abandon();
 }
 
 void JournalWriter::abandon()
 {
-    stop();
+    askToStop();
+    // A seed may copy a whole run: whoever needs it whole waits for it on a thread of its own.
+    if (!m_starting.load())
+        stop();
 }
 
-void JournalWriter::stop()
+void JournalWriter::askToStop()
 {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_one();
+}
+
+void JournalWriter::stop()
+{
+    askToStop();
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void JournalWriter::run()
 {
-    if (m_newRunStart) {
+    if (m_predecessor) {
+        m_predecessor->stop();
+        // It said why once; a journal after it would only fail again.
+        if (m_predecessor->failed())
+            m_failed.store(true);
+        m_predecessor.reset();
+    }
+    if (m_newRunStart && !m_failed.load()) {
         const auto header = JournalFormat::encodeHeader(*m_newRunStart);
         QString error = m_sink->write(header.data(), header.size());
         if (error.isEmpty() && m_seed)
@@ -57,6 +78,7 @@ void JournalWriter::run()
         if (!error.isEmpty())
             fail(error);
     }
+    m_starting.store(false);
 
     std::vector<JournalRecord> batch;
     bool last = false;

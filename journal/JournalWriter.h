@@ -19,6 +19,10 @@
 /// the user-interface thread); a thread of its own encodes, writes and syncs the queue at
 /// least once every flush period. Destroying the writer without finish() keeps the file for
 /// recovery, as a crash would.
+///
+/// A writer may follow one that was stopped while still writing its seed: the new one's
+/// thread waits for it, so that the user-interface thread never does and a seed that reads
+/// the earlier journal finds it whole.
 class JournalWriter {
 public:
     /// Called once, on the writer's thread, when a write or sync fails; journaling stops
@@ -30,24 +34,35 @@ public:
     static constexpr std::chrono::milliseconds DefaultFlushPeriod{500};
 
     /// newRunStart: the start of a new journal's run, written first as its header; empty when
-    /// records go on after those of a recovered journal.
+    /// records go on after those of a recovered journal. predecessor: a writer stopped before
+    /// it was done, waited for on this writer's thread before anything is written; when it
+    /// failed, this one does too, without a second report.
     JournalWriter(std::unique_ptr<JournalSink> sink, std::optional<qint64> newRunStart, FailureHandler onFailure,
-                  std::chrono::milliseconds flushPeriod = DefaultFlushPeriod, Seed seed = {});
+                  std::chrono::milliseconds flushPeriod = DefaultFlushPeriod, Seed seed = {},
+                  std::unique_ptr<JournalWriter> predecessor = {});
+    /// Waits for the writer's thread.
     ~JournalWriter();
     JournalWriter(const JournalWriter &) = delete;
     JournalWriter &operator=(const JournalWriter &) = delete;
 
     void append(const JournalRecord &record);
-    /// The run ended cleanly (exit, or both chart and register cleared): the file is removed.
+    /// The run ended cleanly (exit, or both chart and register cleared): the file is removed
+    /// at once.
     void finish();
-    /// Writes what is queued and stops, leaving the file as an unclean end would.
+    /// Writes what is queued and stops, leaving the file as an unclean end would. Returns once
+    /// stopped, or at once while the seed is still being written: the writer then finishes it
+    /// and stops by itself, and is done only once destroyed.
     void abandon();
     bool failed() const { return m_failed.load(); }
+    /// Not stopped yet, or stopped by abandon() or finish() while still writing its seed.
+    bool running() const { return m_thread.joinable(); }
 
 private:
     void run();
     void writeBatch(const std::vector<JournalRecord> &batch);
     void fail(const QString &error);
+    void askToStop();
+    /// Asks to stop and waits for the thread.
     void stop();
 
     std::unique_ptr<JournalSink> m_sink;
@@ -61,5 +76,8 @@ private:
     std::vector<unsigned char> m_buffer;
     std::optional<qint64> m_newRunStart;
     Seed m_seed;
+    std::unique_ptr<JournalWriter> m_predecessor;
+    /// Until the predecessor is done and the seed written: a stop does not wait for this.
+    std::atomic<bool> m_starting;
     std::thread m_thread;
 };

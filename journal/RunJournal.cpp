@@ -104,20 +104,66 @@ bool RunJournal::goOnAfter(const JournalScan &scan)
     return true;
 }
 
-bool RunJournal::takeUp(const QString &keptPath, const JournalScan &scan, QString *error)
+bool RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &scan, const JournalProgress &progress,
+                               QString *error) const
 {
-    if (!(chartUnsaved_ || registerUnsaved_))
-        end();
-    else if (!moveRunAside()) {
-        *error = QStringLiteral("bieżący zapis pomiarów nie dał się odłożyć");
-        return false;
-    }
+    if (!damagedInside(scan))
+        return true;
     QFile kept(keptPath);
-    if (!kept.rename(path_)) {
+    if (!kept.open(QIODevice::ReadOnly)) {
         *error = kept.errorString();
         return false;
     }
-    if (goOnAfter(scan))
+    // The copy becomes the journal: it is written as one, through the journal's own sink.
+    std::unique_ptr<JournalSink> sink = open_(soundPartPath(), JournalOpen::New, error);
+    if (!sink)
+        return false;
+    constexpr qint64 Block = 1 << 20;
+    QString failure;
+    for (qint64 done = 0; done < scan.goodLength && failure.isEmpty();) {
+        const QByteArray block = kept.read(std::min(Block, scan.goodLength - done));
+        if (block.isEmpty()) {
+            failure = kept.errorString();
+            break;
+        }
+        failure = sink->write(reinterpret_cast<const unsigned char *>(block.constData()), std::size_t(block.size()));
+        done += block.size();
+        if (failure.isEmpty() && progress && !progress(done, scan.goodLength)) {
+            sink->discard();
+            return false;
+        }
+    }
+    if (failure.isEmpty())
+        failure = sink->sync();
+    if (failure.isEmpty())
+        return true;
+    sink->discard();
+    *error = failure;
+    return false;
+}
+
+bool RunJournal::takeUp(const QString &keptPath, const JournalScan &scan, QString *error)
+{
+    // A run damaged inside stays kept; what goes on is the copy of its sound part.
+    const bool soundPart = damagedInside(scan);
+    const QString source = soundPart ? soundPartPath() : keptPath;
+    const auto fail = [&](const QString &reason) {
+        if (soundPart)
+            QFile::remove(source);
+        *error = reason;
+        return false;
+    };
+    if (!(chartUnsaved_ || registerUnsaved_))
+        end();
+    else if (!moveRunAside())
+        return fail(QStringLiteral("bieżący zapis pomiarów nie dał się odłożyć"));
+    QFile taken(source);
+    if (!taken.rename(path_))
+        return fail(taken.errorString());
+    JournalScan goingOn = scan;
+    if (soundPart)
+        goingOn.fileLength = goingOn.goodLength;
+    if (goOnAfter(goingOn))
         return true;
     // Left where recovery looks for it, rather than lost to the list.
     *error = QStringLiteral("zapisu pomiarów nie można kontynuować; pozostaje w pliku „%1”").arg(path_);
@@ -141,7 +187,7 @@ bool RunJournal::keepAside(QString *error)
 
 bool RunJournal::journaling() const
 {
-    return !off_ && !(writer_ && writer_->failed());
+    return !off_ && !(writer_ && writer_->failed()) && !(retired_ && retired_->failed());
 }
 
 qint64 RunJournal::runStart()
@@ -158,10 +204,10 @@ void RunJournal::chartPoint(const ChartSample &point)
     append(JournalRecord::chartPoint(point));
 }
 
-void RunJournal::chartGap(double at)
+void RunJournal::chartGap(const ChartGap &gap)
 {
     if (chartPoints_ > 0) // a gap before any point shows nothing
-        append(JournalRecord::chartGap(at));
+        append(JournalRecord::chartGap(gap));
 }
 
 void RunJournal::chartClock(const ClockAnchor &anchor)
@@ -223,11 +269,20 @@ void RunJournal::closeWriter()
     if (!writer_)
         return;
     writer_->abandon();
+    retire();
+}
+
+void RunJournal::retire()
+{
     // A writer that failed, up to its last batch, has said so once; a new journal would only
     // fail again.
     if (writer_->failed())
         off_ = true;
-    writer_.reset();
+    // One still writing its seed goes on with it; the next writer waits for it.
+    if (writer_->running())
+        retired_ = std::move(writer_);
+    else
+        writer_.reset();
 }
 
 bool RunJournal::moveRunAside()
@@ -267,9 +322,7 @@ void RunJournal::end()
 {
     if (writer_) {
         writer_->finish();
-        if (writer_->failed())
-            off_ = true;
-        writer_.reset();
+        retire();
     } else if (nextOpen_ == JournalOpen::Continue) {
         QFile::remove(path_); // recovered, and nothing added since
     }
@@ -304,7 +357,7 @@ void RunJournal::openWriter(JournalWriter::Seed seed)
         runStart_ = newRunStart = runStart_.value_or(localMs(QDateTime::currentDateTime()));
     writer_ = std::make_unique<JournalWriter>(
         std::move(sink), newRunStart, [this](const QString &reason) { emit stopped(reason); },
-        JournalWriter::DefaultFlushPeriod, std::move(seed));
+        JournalWriter::DefaultFlushPeriod, std::move(seed), std::move(retired_));
 }
 
 void RunJournal::stop(const QString &reason)

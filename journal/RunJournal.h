@@ -27,11 +27,12 @@ class RunJournal : public QObject {
     Q_OBJECT
 
 public:
+    /// Called on the user-interface thread, and by readyToTakeUp on its own.
     using SinkOpener =
         std::function<std::unique_ptr<JournalSink>(const QString &path, JournalOpen mode, QString *error)>;
 
     explicit RunJournal(QString path, SinkOpener open = openJournalFile, QObject *parent = nullptr);
-    /// Leaves the file as it is, as an unclean end would.
+    /// Leaves the file as it is, as an unclean end would; a seed still being written is waited for.
     ~RunJournal() override;
 
     const QString &path() const { return path_; }
@@ -58,15 +59,23 @@ public:
 
     /// Whether runs are being journaled, so that an unsaved one can be kept aside.
     bool journaling() const;
-    /// Takes up a kept run in place of the current one, after a rebuild from it (`scan`): the
-    /// current run is kept aside first if anything of it is unsaved, and the kept run's file
-    /// becomes the journal, going on as after a recovery.
+    /// Readies a kept run, rebuilt as `scan`, to be taken up: on any thread, between the rebuild
+    /// and takeUp, as it may copy the whole run. A run with damage inside stays kept as it is,
+    /// since sound records may follow the damage; its sound part is copied into a file of its
+    /// own that takeUp makes the journal. False when the copy fails (*error says why) or is
+    /// abandoned through `progress` (*error left as it was); nothing of the copy is left then.
+    bool readyToTakeUp(const QString &keptPath, const JournalScan &scan, const JournalProgress &progress,
+                       QString *error) const;
+    /// Takes up a kept run in place of the current one, after a rebuild from it (`scan`) and
+    /// readyToTakeUp: the current run is kept aside first if anything of it is unsaved, and the
+    /// kept run's file, or the copy of its sound part, becomes the journal, going on as after a
+    /// recovery.
     bool takeUp(const QString &keptPath, const JournalScan &scan, QString *error);
 
     void chartPoint(const ChartSample &point);
     void chartCleared();
     /// The line to the instrument was lost at acquisition time `at`, while points were being recorded.
-    void chartGap(double at);
+    void chartGap(const ChartGap &gap);
     /// The clock's time at a chart time, so that a run taken back keeps its points dated.
     void chartClock(const ClockAnchor &anchor);
     void registerRow(const RegisterRow &row);
@@ -88,6 +97,8 @@ private:
     bool journalExists() const { return writer_ || nextOpen_ == JournalOpen::Continue; }
     /// Stops writing, leaving what was appended in the file.
     void closeWriter();
+    /// Lets the stopped writer go.
+    void retire();
     /// Moves the whole journal aside; false (journaling stopped) when it cannot be moved.
     bool moveRunAside();
     /// Moves the journal aside and begins a new one with the records of the side that stays.
@@ -97,10 +108,14 @@ private:
     void end();
     void stop(const QString &reason);
     qint64 runStart();
+    /// Where readyToTakeUp copies the sound part of a damaged kept run.
+    QString soundPartPath() const { return path_ + QStringLiteral(".part"); }
 
     QString path_;
     SinkOpener open_;
     std::unique_ptr<JournalWriter> writer_;
+    /// The last writer stopped while still writing its seed; the next writer waits for it.
+    std::unique_ptr<JournalWriter> retired_;
     JournalOpen nextOpen_ = JournalOpen::New;
     quint64 chartPoints_ = 0;
     quint64 registerRows_ = 0;

@@ -3,7 +3,7 @@
 #include "DeviceLink.h"
 #include "EnterEdit.h"
 #include "Mnoznikunit.h"
-#include "NumberFormat.h"
+#include "NumberEntry.h"
 #include "Wartoscunit.h"
 #include "WindowPlacement.h"
 
@@ -17,23 +17,19 @@ namespace {
 const QString kZeroCaption = QStringLiteral("Poz. zero =");
 const QString kOffsetCaption = QStringLiteral("Offset =");
 
-/// A typed correction as it is kept: rounded to thousandths.
-std::optional<float> correctionValue(const QString &text)
-{
-    const auto value = ReadLocaleNumber(text);
-    if (!value)
-        return std::nullopt;
-    return float(RoundDecimal(*value, -3));
-}
-
 } // namespace
 
-Corrections::Corrections(const std::array<SensorControls, 3> &sensors, DeviceLink &link, TWartoscForm &wartosc,
-                         TMnoznikForm &mnoznik, QObject *parent)
-    : QObject(parent), sensors(sensors), link(link), wartosc(wartosc), mnoznik(mnoznik),
-      valueEdit(new EnterEdit(wartosc.Edit1(), {}, [this](const QString &text) { enterValue(text); })),
-      multiplierEdit(new EnterEdit(mnoznik.Edit6(), {}, [this](const QString &text) { enterMultiplier(text); }))
+Corrections::Corrections(const std::array<SensorControls, 3> &sensors, DeviceLink &link, UserDialogs &dialogs,
+                         TWartoscForm &wartosc, TMnoznikForm &mnoznik, QObject *parent)
+    : QObject(parent), sensors(sensors), link(link), dialogs(dialogs), wartosc(wartosc), mnoznik(mnoznik),
+      valueEdit(new EnterEdit(wartosc.Edit1(), {}, [this](const QString &text) { return enterValue(text); })),
+      multiplierEdit(new EnterEdit(mnoznik.Edit6(), {}, [this](const QString &text) { return enterMultiplier(text); }))
 {
+    // OK takes what was typed as Enter would: a value typed is a value applied, or refused aloud.
+    wartosc.setOkCheck([this] { return valueEdit->enterTyped(); });
+    mnoznik.setOkCheck([this] { return multiplierEdit->enterTyped(); });
+    showLimits(mnoznik.Edit6(), limits::multiplier);
+    showLimits(wartosc.Edit1(), valueLimits());
     for (int i = 0; i < 3; ++i) {
         const SensorControls &s = sensors[size_t(i)];
         connect(s.setZero, &QAbstractButton::clicked, this, [this, i] { openZeroDialog(i); });
@@ -44,6 +40,12 @@ Corrections::Corrections(const std::array<SensorControls, 3> &sensors, DeviceLin
         connect(s.clearCycles, &QAbstractButton::clicked, this, [this, i] { clearCycles(i); });
         // Setting the box from code acts like a click: toggled runs the handler either way.
         connect(s.active, &QCheckBox::toggled, this, [this, i] { activeClick(i); });
+        // Only the operator's own click: a box ticked while the sensor is absent is refused, and
+        // comes back ticked with the sensor.
+        connect(s.active, &QCheckBox::clicked, this, [this, i] {
+            offWhileAbsent_[size_t(i)] =
+                !this->sensors[size_t(i)].active->isChecked() && !this->link.device().sensorPresent[i];
+        });
     }
 }
 
@@ -69,6 +71,7 @@ void Corrections::openValueDialog(int sensor, const QString &caption)
     const bool sameValue = wartosc.channel == sensor && wartosc.Label1()->text() == caption;
     wartosc.channel = sensor;
     wartosc.Label1()->setText(caption);
+    showLimits(wartosc.Edit1(), valueLimits());
     // The text left from another sensor or quantity must not pass for this one's.
     if (!sameValue) {
         const DeviceParams &stan = link.device().Stan;
@@ -87,27 +90,30 @@ void Corrections::openMultiplierDialog(int sensor)
     bringUp(mnoznik, mnoznik.Edit6());
 }
 
-void Corrections::enterValue(const QString &text)
+const NumberLimits &Corrections::valueLimits() const
 {
-    const auto value = correctionValue(text);
-    if (!value)
-        return;
-    const int sensor = wartosc.channel;
-    const bool zeroPosition = editsZeroPosition();
-    link.want([&](DeviceParams &set) { (zeroPosition ? set.UZP : set.Offset)[sensor] = *value; });
+    return editsZeroPosition() ? limits::zeroPosition : limits::offset;
 }
 
-void Corrections::enterMultiplier(const QString &text)
+bool Corrections::enterValue(const QString &text)
 {
+    const auto value = takeNumber(text, valueLimits(), dialogs);
+    if (!value)
+        return false;
+    const int sensor = wartosc.channel;
+    const bool zeroPosition = editsZeroPosition();
+    link.want([&](DeviceParams &set) { (zeroPosition ? set.UZP : set.Offset)[sensor] = float(*value); });
+    return true;
+}
+
+bool Corrections::enterMultiplier(const QString &text)
+{
+    const auto value = takeNumber(text, limits::multiplier, dialogs);
+    if (!value)
+        return false;
     const int sensor = mnoznik.channel;
-    const float kept = link.device().Set.COEF[sensor];
-    const float wanted = correctionValue(text).value_or(kept);
-    if (wanted == 0.0f) {
-        // A zero multiplier is refused: the kept value stands, and so does its text.
-        multiplierEdit->showConfirmed(FormatParameter(kept));
-        return;
-    }
-    link.want([&](DeviceParams &set) { set.COEF[sensor] = wanted; });
+    link.want([&](DeviceParams &set) { set.COEF[sensor] = float(*value); });
+    return true;
 }
 
 void Corrections::zeroNow(int sensor)
@@ -141,8 +147,15 @@ void Corrections::activeClick(int sensor)
 void Corrections::showPresence(int sensor, bool present)
 {
     // Otherwise the frozen last value would be shown, plotted and registered as measured.
-    if (!present)
-        sensors[size_t(sensor)].active->setChecked(false);
+    QCheckBox *active = sensors[size_t(sensor)].active;
+    bool &offWhileAbsent = offWhileAbsent_[size_t(sensor)];
+    if (!present && active->isChecked()) {
+        offWhileAbsent = true;
+        active->setChecked(false);
+    } else if (present && offWhileAbsent) {
+        offWhileAbsent = false;
+        active->setChecked(true);
+    }
 }
 
 void Corrections::showReply(const ReplyEffect &effect)

@@ -8,6 +8,8 @@
 
 class DeviceLink;
 class EnterEdit;
+class UserDialogs;
+struct NumberLimits;
 class TMnoznikForm;
 class TWartoscForm;
 
@@ -18,8 +20,9 @@ class Corrections : public QObject {
     Q_OBJECT
 
 public:
-    Corrections(const std::array<SensorControls, 3> &sensors, DeviceLink &link, TWartoscForm &wartosc,
-                TMnoznikForm &mnoznik, QObject *parent = nullptr);
+    /// A value typed that is not a number the instrument takes is refused through the dialogs.
+    Corrections(const std::array<SensorControls, 3> &sensors, DeviceLink &link, UserDialogs &dialogs,
+                TWartoscForm &wartosc, TMnoznikForm &mnoznik, QObject *parent = nullptr);
 
     /// "ustaw wirtualne zero..." and "wprowadź offset..."
     void openZeroDialog(int sensor);
@@ -37,19 +40,25 @@ public:
 
     /// What the dialogs show of a reply: only their own sensor's and quantity's value.
     void showReply(const ReplyEffect &effect);
-    /// A sensor that disappears is no longer active.
+    /// A sensor that disappears is no longer active; when it comes back, it is active again if
+    /// its absence alone switched it off.
     void showPresence(int sensor, bool present);
 
 private:
     bool editsZeroPosition() const;
+    /// What the value dialog takes in its present mode.
+    const NumberLimits &valueLimits() const;
     void openValueDialog(int sensor, const QString &caption);
-    void enterValue(const QString &text);
-    void enterMultiplier(const QString &text);
+    bool enterValue(const QString &text);
+    bool enterMultiplier(const QString &text);
 
     const std::array<SensorControls, 3> &sensors;
     DeviceLink &link;
+    UserDialogs &dialogs;
     TWartoscForm &wartosc;
     TMnoznikForm &mnoznik;
     EnterEdit *valueEdit;
     EnterEdit *multiplierEdit;
+    /// The box is unticked because the sensor is absent, not because the operator said so.
+    std::array<bool, 3> offWhileAbsent_{};
 };

@@ -21,11 +21,25 @@ bool EnterEdit::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (guarded_ && guarded_())
         return false;
-    setEditState(edit_, EditState::Typing);
     const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Escape) // leaves the window, edits nothing
+        return false;
+    setEditState(edit_, EditState::Typing);
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    setEditState(edit_, EditState::Entered);
-    enter_(edit_->text());
+    enter();
     return true;
+}
+
+bool EnterEdit::enter()
+{
+    if (!enter_(edit_->text()))
+        return false;
+    setEditState(edit_, EditState::Entered);
+    return true;
+}
+
+bool EnterEdit::enterTyped()
+{
+    return editState(edit_) != EditState::Typing || enter();
 }

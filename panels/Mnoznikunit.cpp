@@ -1,13 +1,11 @@
 #include "Mnoznikunit.h"
 
-#include "WindowPlacement.h"
 #include "ui_Mnoznikunit.h"
 
-TMnoznikForm::TMnoznikForm(QWidget *parent) : QWidget(parent, Qt::Tool), ui(std::make_unique<Ui::TMnoznikForm>())
+TMnoznikForm::TMnoznikForm(QWidget *parent) : ValueDialog(parent), ui(std::make_unique<Ui::TMnoznikForm>())
 {
     ui->setupUi(this);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    centreOnScreen(*this);
+    fitContents(ui->Edit6, ui->BitBtn1);
 }
 
 TMnoznikForm::~TMnoznikForm() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "ValueDialog.h"
+
 #include <memory>
 
 namespace Ui {
@@ -9,7 +10,7 @@ class TMnoznikForm;
 class QLineEdit;
 
 /// The multiplier entry dialog, one for all three sensors.
-class TMnoznikForm : public QWidget {
+class TMnoznikForm : public ValueDialog {
     Q_OBJECT
 
 public:

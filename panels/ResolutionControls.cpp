@@ -2,27 +2,33 @@
 
 #include "DeviceLink.h"
 #include "EnterEdit.h"
+#include "NumberEntry.h"
 #include "UpDown.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <cmath>
+#include <algorithm>
 
 namespace {
 constexpr int kItemValues[] = {0, 256, 1024, 2048, 4096, 32768};
 }
 
-ResolutionControls::ResolutionControls(const std::array<Row, 3> &rows, DeviceLink &link, QObject *parent)
-    : QObject(parent), rows_(rows), link_(link)
+ResolutionControls::ResolutionControls(const std::array<Row, 3> &rows, DeviceLink &link, UserDialogs &dialogs,
+                                       QObject *parent)
+    : QObject(parent), rows_(rows), link_(link), dialogs_(dialogs)
 {
     for (int i = 0; i < 3; ++i) {
         const Row &row = rows_[i];
         row.arrows->setBuddy(row.edit);
+        // The arrows never step to a resolution that would be refused.
+        row.arrows->setMinimum(std::max(row.arrows->minimum(), int(limits::resolution.lowest)));
+        showLimits(row.edit, limits::resolution);
         connect(row.list, &QComboBox::activated, this, [this, i] { listClick(i); });
         connect(row.arrows, &UpDown::changingEx, this, [this, i](int value) { UpDownChangingEx(i, value); });
         connect(row.arrows, &UpDown::clicked, this, [this, i] { enter(i); });
         new EnterEdit(
-            row.edit, [this] { return link_.device().panelRefreshPending; }, [this, i](const QString &) { enter(i); });
+            row.edit, [this] { return link_.device().panelRefreshPending; },
+            [this, i](const QString &) { return enter(i); });
     }
 }
 
@@ -54,17 +60,18 @@ void ResolutionControls::listClick(int sensor)
     enter(sensor);
 }
 
-void ResolutionControls::enter(int sensor)
+bool ResolutionControls::enter(int sensor)
 {
     if (link_.device().panelRefreshPending) // the panel is about to show the instrument's values
-        return;
+        return false;
     const Row &row = rows_[sensor];
+    const auto typed = takeNumber(row.edit->text(), limits::resolution, dialogs_);
+    if (!typed)
+        return false;
     setEditState(row.edit, EditState::Entered);
-    bool ok = false;
-    const int typed = row.edit->text().trimmed().toInt(&ok);
-    const float wanted = ok ? float(typed) : std::trunc(link_.device().Set.Res[sensor]);
-    link_.want([&](DeviceParams &set) { set.Res[sensor] = wanted; });
-    row.list->setCurrentIndex(itemForValue(ok ? typed : static_cast<long long>(wanted)));
+    link_.want([&](DeviceParams &set) { set.Res[sensor] = float(*typed); });
+    row.list->setCurrentIndex(itemForValue(static_cast<long long>(*typed)));
+    return true;
 }
 
 void ResolutionControls::showReported(int sensor, long long steps)

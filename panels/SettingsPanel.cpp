@@ -3,7 +3,7 @@
 #include "ConnectionSequence.h"
 #include "DeviceLink.h"
 #include "EnterEdit.h"
-#include "NumberFormat.h"
+#include "NumberEntry.h"
 #include "SensorListDrawing.h"
 #include "UpDown.h"
 
@@ -14,19 +14,19 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-SettingsPanel::SettingsPanel(const SettingsControls &controls, DeviceLink &link, ProgramFolders folders,
-                             QObject *parent)
-    : QObject(parent), c(controls), link(link), folders(std::move(folders))
+SettingsPanel::SettingsPanel(const SettingsControls &controls, DeviceLink &link, UserDialogs &dialogs,
+                             ProgramFolders folders, QObject *parent)
+    : QObject(parent), c(controls), link(link), dialogs(dialogs), folders(std::move(folders))
 {
     drawSensorList(c.activeSensor);
     connect(c.mode, &QComboBox::activated, this, &SettingsPanel::ComboBox1Click);
     connect(c.activeSensor, &QComboBox::activated, this, &SettingsPanel::ComboBox2Click);
-    bindWholeNumber(c.onTime, c.onTimeArrows, &DeviceParams::OnTime);
-    bindWholeNumber(c.led, c.ledArrows, &DeviceParams::LED);
-    bindWholeNumber(c.decimals, c.decimalsArrows, &DeviceParams::decp);
+    bindWholeNumber(c.onTime, c.onTimeArrows, &DeviceParams::OnTime, limits::onTime);
+    bindWholeNumber(c.led, c.ledArrows, &DeviceParams::LED, limits::led);
+    bindWholeNumber(c.decimals, c.decimalsArrows, &DeviceParams::decp, limits::decimals);
     // The thresholds take input even while a refresh is pending.
-    new EnterEdit(c.threshold1, {}, [this](const QString &text) { enterThreshold(&DeviceParams::PK1, text, true); });
-    new EnterEdit(c.threshold2, {}, [this](const QString &text) { enterThreshold(&DeviceParams::PK2, text, false); });
+    bindThreshold(c.threshold1, &DeviceParams::PK1, limits::thresholdP1);
+    bindThreshold(c.threshold2, &DeviceParams::PK2, limits::thresholdP2);
     // The refresh's own change of the box acts like a click too.
     connect(c.beep, &QCheckBox::toggled, this, &SettingsPanel::CheckBox15Click);
     connect(c.defaults, &QAbstractButton::clicked, this, &SettingsPanel::BitBtn3Click);
@@ -37,28 +37,37 @@ bool SettingsPanel::guarded() const
     return link.device().panelRefreshPending;
 }
 
-void SettingsPanel::bindWholeNumber(QLineEdit *edit, UpDown *arrows, int32_t DeviceParams::*field)
+void SettingsPanel::bindWholeNumber(QLineEdit *edit, UpDown *arrows, int32_t DeviceParams::*field,
+                                    const NumberLimits &accepted)
 {
-    const auto take = [this, field](const QString &text) {
-        if (const auto value = ReadWholeNumber(text))
-            link.want([&](DeviceParams &set) { set.*field = *value; });
+    const auto take = [this, field, accepted](const QString &text) {
+        const auto value = takeNumber(text, accepted, dialogs);
+        if (value)
+            link.want([&](DeviceParams &set) { set.*field = int32_t(*value); });
+        return value.has_value();
     };
     new EnterEdit(
         edit, [this] { return guarded(); }, take);
+    showLimits(edit, accepted);
     arrows->setBuddy(edit);
+    arrows->setMinimum(int(accepted.lowest));
+    arrows->setMaximum(int(accepted.highest));
     // The arrows have stepped the box before a guarded click is refused.
     connect(arrows, &UpDown::clicked, this, [this, edit, take] {
-        if (guarded())
-            return;
-        setEditState(edit, EditState::Entered);
-        take(edit->text());
+        if (!guarded() && take(edit->text()))
+            setEditState(edit, EditState::Entered);
     });
 }
 
-void SettingsPanel::enterThreshold(float DeviceParams::*field, const QString &text, bool rounded)
+void SettingsPanel::bindThreshold(QLineEdit *edit, float DeviceParams::*field, const NumberLimits &accepted)
 {
-    if (const auto value = ReadLocaleNumber(text))
-        link.want([&](DeviceParams &set) { set.*field = float(rounded ? RoundDecimal(*value, -3) : *value); });
+    new EnterEdit(edit, {}, [this, field, accepted](const QString &text) {
+        const auto value = takeNumber(text, accepted, dialogs);
+        if (value)
+            link.want([&](DeviceParams &set) { set.*field = float(*value); });
+        return value.has_value();
+    });
+    showLimits(edit, accepted);
 }
 
 void SettingsPanel::ComboBox1Click()

@@ -10,7 +10,9 @@ class DeviceLink;
 class EnterEdit;
 class QLineEdit;
 class UpDown;
+class UserDialogs;
 struct DeviceParams;
+struct NumberLimits;
 struct DeviceState;
 
 /// The "Urządzenie" tab: shows what the instrument reports and puts what the user
@@ -20,7 +22,8 @@ class SettingsPanel : public QObject {
     Q_OBJECT
 
 public:
-    SettingsPanel(const SettingsControls &controls, DeviceLink &link, ProgramFolders folders,
+    /// A typed value the instrument does not take is refused through the dialogs.
+    SettingsPanel(const SettingsControls &controls, DeviceLink &link, UserDialogs &dialogs, ProgramFolders folders,
                   QObject *parent = nullptr);
 
     /// The panel and the device labels from the reported values.
@@ -41,10 +44,11 @@ public:
 private:
     bool guarded() const;
     /// A whole-number box with its arrows, written into one wanted member.
-    void bindWholeNumber(QLineEdit *edit, UpDown *arrows, int32_t DeviceParams::*field);
-    void enterThreshold(float DeviceParams::*field, const QString &text, bool rounded);
+    void bindWholeNumber(QLineEdit *edit, UpDown *arrows, int32_t DeviceParams::*field, const NumberLimits &accepted);
+    void bindThreshold(QLineEdit *edit, float DeviceParams::*field, const NumberLimits &accepted);
 
     SettingsControls c;
     DeviceLink &link;
+    UserDialogs &dialogs;
     ProgramFolders folders;
 };

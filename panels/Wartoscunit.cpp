@@ -1,13 +1,11 @@
 #include "Wartoscunit.h"
 
-#include "WindowPlacement.h"
 #include "ui_Wartoscunit.h"
 
-TWartoscForm::TWartoscForm(QWidget *parent) : QWidget(parent, Qt::Tool), ui(std::make_unique<Ui::TWartoscForm>())
+TWartoscForm::TWartoscForm(QWidget *parent) : ValueDialog(parent), ui(std::make_unique<Ui::TWartoscForm>())
 {
     ui->setupUi(this);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    centreOnScreen(*this);
+    fitContents(ui->Edit1, ui->BitBtn1);
 }
 
 TWartoscForm::~TWartoscForm() = default;

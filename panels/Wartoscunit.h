@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "ValueDialog.h"
+
 #include <memory>
 
 namespace Ui {
@@ -10,7 +11,7 @@ class QLabel;
 class QLineEdit;
 
 /// The zero-position and offset entry dialog, one for all three sensors.
-class TWartoscForm : public QWidget {
+class TWartoscForm : public ValueDialog {
     Q_OBJECT
 
 public:

@@ -55,22 +55,56 @@ QString DecimalComma(QString text)
     return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-std::optional<double> ReadLocaleNumber(const QString &text)
+namespace {
+
+/// A decimal number with "," or "." as its separator; none for anything else.
+std::optional<double> readDecimal(QString text)
 {
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    const double value = c.toDouble(text, &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
-std::optional<int> ReadWholeNumber(const QString &text)
+} // namespace
+
+TypedNumber ReadTypedNumber(const QString &text, const NumberLimits &limits)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    const QString typed = text.trimmed();
+    const auto refuse = [&](const QString &reason) {
+        return TypedNumber{std::nullopt, limits.field + QStringLiteral(": ") + reason + QLatin1Char('\n') +
+                                             AcceptedValues(limits) + QLatin1Char('.')};
+    };
+    if (typed.isEmpty())
+        return refuse(QStringLiteral("nie wpisano wartości."));
+    const QString quoted = QStringLiteral("„") + typed + QStringLiteral("”");
+    const auto typedValue = readDecimal(typed);
+    if (!typedValue)
+        return refuse(quoted + QStringLiteral(" nie jest liczbą."));
+    if (limits.whole && std::trunc(*typedValue) != *typedValue)
+        return refuse(quoted + QStringLiteral(" nie jest liczbą całkowitą."));
+    const double value = limits.roundTo ? RoundDecimal(*typedValue, *limits.roundTo) : *typedValue;
+    if (value < limits.lowest || value > limits.highest)
+        return refuse(quoted + QStringLiteral(" jest poza zakresem."));
+    if (limits.zeroRefused && value == 0)
+        return refuse(*typedValue == 0 ? quoted + QStringLiteral(" jest niedozwolone.")
+                                       : quoted + QStringLiteral(" po zaokrągleniu daje 0, a 0 jest niedozwolone."));
+    return {value, {}};
+}
+
+QString AcceptedValues(const NumberLimits &limits)
+{
+    QString text = QStringLiteral("Dozwolone wartości: od ") + FormatGeneral(limits.lowest) + QStringLiteral(" do ") +
+                   FormatGeneral(limits.highest) + limits.unit;
+    if (limits.zeroRefused)
+        text += QStringLiteral(", oprócz 0");
+    if (limits.whole)
+        text += QStringLiteral(", liczby całkowite");
+    return text;
 }
 
 QString FormatParameter(float value)

@@ -1,12 +1,13 @@
 #include "MqttPublisher.h"
 
+#include "BoundedThread.h"
 #include "Sample.h"
 #include "SampleQueue.h"
 
-#include <QDateTime>
 #include <QMetaObject>
 
 #include <mosquitto.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -31,6 +31,38 @@ constexpr int Window = 100;
 constexpr int KeepAliveSeconds = 30;
 constexpr int FirstPauseMs = 1000;
 constexpr int LongestPauseMs = 30000;
+// At the end: what waits may leave for this long, "offline" and the disconnect a little longer,
+// and the client is waited for no longer than that.
+constexpr auto GoodbyeTime = std::chrono::milliseconds(1000);
+constexpr auto DisconnectTime = std::chrono::milliseconds(300);
+constexpr auto ClientPatience = std::chrono::milliseconds(1500);
+// Late samples of this many runs back keep their numbering.
+constexpr std::size_t RunsKept = 4;
+
+int systemLookup(const std::string &host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (found)
+        ::freeaddrinfo(found);
+    return rc;
+}
+
+QByteArray instrumentText(MqttPublisher::InstrumentState state)
+{
+    switch (state) {
+    case MqttPublisher::InstrumentState::Connected:
+        return "connected";
+    case MqttPublisher::InstrumentState::Lost:
+        return "lost";
+    case MqttPublisher::InstrumentState::Disconnected:
+        break;
+    }
+    return "disconnected";
+}
 
 QString connackReason(int rc)
 {
@@ -94,24 +126,49 @@ std::once_flag libraryReady;
 
 } // namespace
 
-/// The client and its thread, one for the publisher's life: new settings end the connection in
-/// force (what it had not delivered goes back to the queue first) and the next one starts with
-/// them, so that nothing waits for the network on the caller's side. The thread alone touches the
-/// library's handle; the queue, the settings and the status are shared under the mutex.
+/// The client of the publisher's thread, one for the publisher's life: new settings end the
+/// connection in force (what it had not delivered goes back to the queue first) and the next one
+/// starts with them, so that nothing waits for the network on the caller's side. The thread alone
+/// touches the library's handle; the queue, the settings, the status and the owner are shared
+/// under the mutex. The thread keeps it alive: it may end after the publisher.
 class MqttPublisher::Client {
 public:
-    Client(std::size_t capacity, MqttPublisher *owner)
-        : queue_(capacity), owner_(owner), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    Client(std::size_t capacity, MqttPublisher *owner, HostLookup lookup)
+        : queue_(capacity), owner_(owner), lookup_(std::move(lookup)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        thread_ = std::thread([this] { run(); });
     }
 
-    ~Client()
+    ~Client() { ::close(wake_); }
+
+    /// The thread's work, until stop().
+    void run()
     {
+        std::call_once(libraryReady, [] { mosquitto_lib_init(); });
+        while (!stop_) {
+            std::optional<MqttSettings> settings;
+            QString prefix;
+            {
+                std::lock_guard lock(mutex_);
+                generationInForce_ = generation_;
+                settings = wanted_;
+                prefix = wantedPrefix_;
+            }
+            if (settings)
+                publishWith(*settings, prefix);
+            while (!stop_ && !superseded())
+                sleep(-1);
+        }
+    }
+
+    /// The publisher ends: the thread says goodbye and ends, and tells it nothing from now on.
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            owner_ = nullptr;
+        }
         stop_ = true;
         wake();
-        thread_.join();
-        ::close(wake_);
     }
 
     /// Publishes with `settings` under `prefix` from now on; none: stops and forgets what waits.
@@ -137,6 +194,16 @@ public:
             std::lock_guard lock(mutex_);
             queue_.push(sample);
         }
+        wake();
+    }
+
+    void setInstrument(const QByteArray &text)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            instrument_ = text;
+        }
+        instrumentPending_ = true;
         wake();
     }
 
@@ -171,33 +238,13 @@ private:
 
     void setStatus(State state, const QString &reason = {})
     {
-        {
-            std::lock_guard lock(mutex_);
-            if (generation_ != generationInForce_ || (status_.state == state && status_.reason == reason))
-                return;
-            status_.state = state;
-            status_.reason = reason;
-        }
+        std::lock_guard lock(mutex_);
+        if (!owner_ || generation_ != generationInForce_ || (status_.state == state && status_.reason == reason))
+            return;
+        status_.state = state;
+        status_.reason = reason;
+        // Under the lock: the owner cannot go meanwhile, and the event goes with it when it does.
         QMetaObject::invokeMethod(owner_, &MqttPublisher::statusChanged, Qt::QueuedConnection);
-    }
-
-    void run()
-    {
-        std::call_once(libraryReady, [] { mosquitto_lib_init(); });
-        while (!stop_) {
-            std::optional<MqttSettings> settings;
-            QString prefix;
-            {
-                std::lock_guard lock(mutex_);
-                generationInForce_ = generation_;
-                settings = wanted_;
-                prefix = wantedPrefix_;
-            }
-            if (settings)
-                publishWith(*settings, prefix);
-            while (!stop_ && !superseded())
-                sleep(-1);
-        }
     }
 
     void publishWith(const MqttSettings &settings, const QString &prefix)
@@ -205,6 +252,7 @@ private:
         const QByteArray id = settings.clientIdInForce().toUtf8();
         samplesTopic_ = (prefix + QStringLiteral("/samples")).toUtf8();
         statusTopic_ = (prefix + QStringLiteral("/status")).toUtf8();
+        instrumentTopic_ = (prefix + QStringLiteral("/instrument")).toUtf8();
         qos_ = settings.qos;
         // Not a clean session: with QoS 1 the broker keeps what it has not delivered across our absence.
         mosq_ = mosquitto_new(id.constData(), false, this);
@@ -264,7 +312,20 @@ private:
         if (qos_ == 0)
             returnUndelivered();
         mosquitto_publish(mosq_, nullptr, statusTopic_.constData(), 6, "online", 1, true);
+        // A broker that lost its retained messages, or a new prefix, learns it again.
+        announceInstrument();
         setStatus(State::Connected);
+    }
+
+    void announceInstrument()
+    {
+        instrumentPending_ = false;
+        QByteArray text;
+        {
+            std::lock_guard lock(mutex_);
+            text = instrument_;
+        }
+        mosquitto_publish(mosq_, nullptr, instrumentTopic_.constData(), int(text.size()), text.constData(), 1, true);
     }
 
     /// Acknowledged (QoS 1) or written (QoS 0); the status messages are not counted.
@@ -282,10 +343,18 @@ private:
             setStatus(State::Connecting, status().reason);
             refused_.clear();
             lastLog_.clear();
-            int rc = first ? mosquitto_connect_async(mosq_, host.constData(), settings.port, KeepAliveSeconds)
+            // The library would look the name up as well, but where it cannot be interrupted;
+            // here a lookup that never ends holds up this thread alone, which may be left to it.
+            int rc = lookup_(host.toStdString()) == 0 ? MOSQ_ERR_SUCCESS : MOSQ_ERR_EAI;
+            if (superseded())
+                return;
+            int error = 0;
+            if (rc == MOSQ_ERR_SUCCESS) {
+                rc = first ? mosquitto_connect_async(mosq_, host.constData(), settings.port, KeepAliveSeconds)
                            : mosquitto_reconnect_async(mosq_);
-            const int error = errno;
-            first = false;
+                error = errno;
+                first = false;
+            }
             if (rc == MOSQ_ERR_SUCCESS)
                 rc = exchange();
             if (superseded())
@@ -321,6 +390,8 @@ private:
     int exchange()
     {
         while (!superseded()) {
+            if (connected_ && instrumentPending_)
+                announceInstrument();
             if (connected_)
                 feed();
             const int rc = step(1000);
@@ -369,11 +440,8 @@ private:
             undelivered.push_back(entry.second);
         inflight_.clear();
         inflightCount_ = 0;
-        std::sort(undelivered.begin(), undelivered.end(),
-                  [](const PublishedSample &a, const PublishedSample &b) { return a.seq > b.seq; });
         std::lock_guard lock(mutex_);
-        for (const PublishedSample &sample : undelivered)
-            queue_.putBack(sample);
+        queue_.putBack(std::move(undelivered));
     }
 
     QString reasonOf(int rc, int error, const QString &host) const
@@ -409,11 +477,11 @@ private:
         }
     }
 
-    /// A clean end: what waits goes out while the broker takes it within a second, then
-    /// "offline" and the disconnect.
+    /// A clean end: what waits goes out while the broker takes it within a second, then the
+    /// instrument's last state, "offline" and the disconnect.
     void sayGoodbye()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto until = std::chrono::steady_clock::now() + GoodbyeTime;
         const auto left = [&] {
             return int(std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
                            .count());
@@ -428,9 +496,11 @@ private:
             if (!waiting || left() <= 0 || step(std::min(left(), 100)) != MOSQ_ERR_SUCCESS)
                 break;
         }
+        if (instrumentPending_)
+            announceInstrument();
         mosquitto_publish(mosq_, nullptr, statusTopic_.constData(), 7, "offline", 1, true);
         mosquitto_disconnect(mosq_);
-        while (mosquitto_want_write(mosq_) && left() > -500) {
+        while (mosquitto_want_write(mosq_) && left() > -int(DisconnectTime.count())) {
             pollfd fd{mosquitto_socket(mosq_), POLLOUT, 0};
             if (fd.fd < 0 || ::poll(&fd, 1, 100) < 0 || mosquitto_loop_write(mosq_, 1) != MOSQ_ERR_SUCCESS)
                 break;
@@ -443,38 +513,53 @@ private:
     std::optional<MqttSettings> wanted_;
     QString wantedPrefix_;
     std::atomic<quint64> generation_{0};
-    MqttPublisher *owner_;
+    MqttPublisher *owner_; // none once the publisher ends
+    QByteArray instrument_ = instrumentText(InstrumentState::Disconnected);
+    const HostLookup lookup_;
     const int wake_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> instrumentPending_{false};
     std::atomic<int> inflightCount_{0};
     // The thread's own.
     quint64 generationInForce_ = 0;
     mosquitto *mosq_ = nullptr;
     QByteArray samplesTopic_;
     QByteArray statusTopic_;
+    QByteArray instrumentTopic_;
     int qos_ = 1;
     std::map<int, PublishedSample> inflight_; // by message id
     bool connected_ = false;
     QString refused_;
     QString lastLog_;
     int pauseMs_ = FirstPauseMs;
-    std::thread thread_; // last: it uses everything above
 };
 
-MqttPublisher::MqttPublisher(std::size_t capacity, QObject *parent) : QObject(parent), capacity_(capacity) {}
+MqttPublisher::MqttPublisher(std::size_t capacity, HostLookup lookup, QObject *parent)
+    : QObject(parent), capacity_(capacity), lookup_(lookup ? std::move(lookup) : HostLookup(systemLookup))
+{
+}
 
-MqttPublisher::~MqttPublisher() = default;
+MqttPublisher::~MqttPublisher()
+{
+    if (!client_)
+        return;
+    client_->stop();
+    thread_.reset();
+}
 
-void MqttPublisher::configure(const MqttSettings &settings, const QString &deviceTypeName)
+void MqttPublisher::configure(const MqttSettings &settings, const QString &stationName)
 {
     const bool on = settings.publish && !settings.problem();
-    const QString prefix = settings.prefixFor(deviceTypeName);
+    const QString prefix = settings.prefixFor(stationName);
     if (settings == settings_ && prefix == prefix_ && on == publishing())
         return;
     settings_ = settings;
     prefix_ = prefix;
-    if (on && !client_)
-        client_ = std::make_unique<Client>(capacity_, this);
+    if (on && !client_) {
+        client_ = std::make_shared<Client>(capacity_, this, lookup_);
+        client_->setInstrument(instrumentText(instrument_));
+        thread_ = std::make_unique<BoundedThread>(ClientPatience, [client = client_] { client->run(); });
+    }
     if (client_)
         client_->use(on ? std::optional(settings) : std::nullopt, prefix);
     on_ = on;
@@ -491,8 +576,9 @@ void MqttPublisher::publish(const Sample &sample, const std::array<bool, 3> &act
     if (!on_)
         return;
     PublishedSample published;
-    published.seq = nextSeq_++;
-    published.utcMs = QDateTime::currentMSecsSinceEpoch();
+    published.seq = nextSeq(sample.base);
+    published.runStartMs = sample.base.startUtcMs;
+    published.utcMs = sample.utcMs;
     published.elapsed = sample.time;
     published.value = sample.value;
     for (int k = 0; k < 3; ++k)
@@ -501,6 +587,27 @@ void MqttPublisher::publish(const Sample &sample, const std::array<bool, 3> &act
     published.pk1 = sample.pk1;
     published.pk2 = sample.pk2;
     client_->push(published);
+}
+
+quint64 MqttPublisher::nextSeq(const TimeBase &base)
+{
+    auto run = std::find_if(runs_.begin(), runs_.end(), [&](const RunCount &r) { return r.id == base.id; });
+    if (run == runs_.end()) {
+        if (runs_.size() == RunsKept)
+            runs_.pop_front();
+        runs_.push_back({base.id, 0});
+        run = std::prev(runs_.end());
+    }
+    return run->next++;
+}
+
+void MqttPublisher::setInstrumentState(InstrumentState state)
+{
+    if (state == instrument_)
+        return;
+    instrument_ = state;
+    if (client_)
+        client_->setInstrument(instrumentText(state));
 }
 
 MqttPublisher::Status MqttPublisher::status() const

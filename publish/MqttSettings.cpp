@@ -37,13 +37,16 @@ std::optional<QString> MqttSettings::problem() const
     return std::nullopt;
 }
 
-QString MqttSettings::prefixFor(const QString &deviceTypeName) const
+QString MqttSettings::prefixFor(const QString &stationName) const
 {
     if (!prefix.trimmed().isEmpty())
         return prefix.trimmed();
-    QString type = deviceTypeName;
-    type.remove(QLatin1Char('<')).remove(QLatin1Char('>')).replace(QLatin1Char(' '), QLatin1Char('_'));
-    return QStringLiteral("kx520s/") + (type.isEmpty() ? QStringLiteral("nierozpoznane") : type);
+    // One topic level: no wildcards, no level separator, nothing a subscriber cannot type.
+    QString station = stationName.trimmed();
+    for (QChar &c : station)
+        if (c == QLatin1Char('+') || c == QLatin1Char('#') || c == QLatin1Char('/') || c.isSpace() || !c.isPrint())
+            c = QLatin1Char('_');
+    return QStringLiteral("kx520s/") + (station.isEmpty() ? QStringLiteral("stanowisko") : station);
 }
 
 QString MqttSettings::clientIdInForce() const

@@ -12,7 +12,7 @@ struct MqttSettings {
     bool publish = false; ///< "publikuj"
     QString host = QStringLiteral("localhost");
     int port = DefaultPort;
-    QString prefix;   ///< empty: "kx520s/<instrument type>"
+    QString prefix;   ///< empty: "kx520s/<the station's host name>"
     QString clientId; ///< empty: one made from the machine's name
     QString user;
     QString password;
@@ -24,8 +24,9 @@ struct MqttSettings {
 
     /// Why these settings cannot be used, in the user's words; none when they can.
     std::optional<QString> problem() const;
-    /// The prefix in force: the one set, or "kx520s/<type>" for the instrument's model name.
-    QString prefixFor(const QString &deviceTypeName) const;
+    /// The prefix in force: the one set, or "kx520s/<station>" for the station's host name, made
+    /// fit for a topic, so that stations left on the defaults never share topics.
+    QString prefixFor(const QString &stationName) const;
     /// The client id in force: the one set, or "kx520s-pc-<host name>".
     QString clientIdInForce() const;
 };

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,7 +30,7 @@ MqttWindow::MqttWindow(MqttPublisher &publisher, QWidget *parent)
     port_->setObjectName(QStringLiteral("port"));
     port_->setRange(1, 65535);
     prefix_->setObjectName(QStringLiteral("prefiks"));
-    prefix_->setPlaceholderText(QStringLiteral("kx520s/<typ urządzenia>"));
+    prefix_->setPlaceholderText(MqttSettings().prefixFor(QSysInfo::machineHostName()));
     clientId_->setObjectName(QStringLiteral("idKlienta"));
     clientId_->setPlaceholderText(MqttSettings().clientIdInForce());
     user_->setObjectName(QStringLiteral("uzytkownik"));

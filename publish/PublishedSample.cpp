@@ -26,7 +26,9 @@ QByteArray sampleJson(const PublishedSample &sample)
     out.reserve(200);
     out += "{\"seq\": ";
     out += QByteArray::number(sample.seq);
-    out += ", \"time\": \"";
+    out += ", \"run\": \"";
+    appendIsoUtc(out, sample.runStartMs);
+    out += "\", \"time\": \"";
     appendIsoUtc(out, sample.utcMs);
     out += "\", \"elapsed\": ";
     appendNumber(out, sample.elapsed);

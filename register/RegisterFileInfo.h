@@ -8,11 +8,11 @@
 
 class RegisterStore;
 
-/// What the register files' header lines describe, read when the file is saved.
+/// What the register files' header lines describe, read when the file is saved. The duration
+/// is the rows' own, not the acquisition time at saving.
 struct RegisterFileInfo {
     QString deviceTypeName = QStringLiteral("<nierozpoznane>");
-    double measTime = 0;
-    bool continuous = false; ///< "Próbkowanie ciągłe:"
+    bool continuous = false; ///< "Próbkowanie ciągłe:" now, for rows that do not tell how they were sampled
     int periodMs = 100;      ///< the sampling period
     QDateTime now;
     /// Per channel: the sensor is present and its "Aktywny" box is checked.
@@ -22,6 +22,13 @@ struct RegisterFileInfo {
 /// The channels whose columns the files hold: those shown now, and any other that has a reading
 /// in the table, so that saving never drops registered measurements.
 std::array<bool, 3> writtenChannels(const RegisterFileInfo &info, const RegisterStore &store);
+
+/// Whether the header states continuous sampling: when any row was taken so, since a period
+/// would not describe it; as the sampling is set now when no row tells.
+bool sampledContinuously(const RegisterFileInfo &info, const RegisterStore &store);
+
+/// The duration the header states: the rows' span, to the milliseconds their times show.
+double registerDuration(const RegisterStore &store);
 
 /// Told how many rows are written so far, out of how many; returns false to abandon the file.
 using RegisterProgress = std::function<bool(qint64 done, qint64 total)>;

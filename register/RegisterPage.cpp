@@ -99,8 +99,10 @@ RegisterPage::RegisterPage(UserDialogs &dialogs, MeasurementSession &session,
     connect(&session, &MeasurementSession::rowRegistered, this, &RegisterPage::showLastRow);
     connect(&session, &MeasurementSession::registerCleared, this, &RegisterPage::showAllRows);
     connect(&session, &MeasurementSession::runAdopted, this, &RegisterPage::showAllRows);
-    connect(saveJob, &BackgroundJob::finished, this,
-            [this](const BackgroundJob::Result &result) { saveFinished(result.ok, result.reason); });
+    connect(saveJob, &BackgroundJob::finished, this, [this](const BackgroundJob::Result &result) {
+        // A save the user stopped left the old file as it was: nothing to tell.
+        saveFinished(result.ok, result.cancelled ? QString() : result.reason);
+    });
     CheckBox16Click();
     CheckBox12Click();
     passChoice();
@@ -295,6 +297,7 @@ void RegisterPage::BitBtn4Click()
     saveMark = session.registerMark();
     const QString name = SaveDialog4.fileName();
     const QString filter = filterPair(chosenFilter);
+    savePath = registerSaveTarget(name, filter).path;
     for (QWidget *button : {ui->BitBtn1, ui->BitBtn4, ui->BitBtn6})
         button->setEnabled(false);
     saveJob->start([rows, name, filter, info](const BackgroundJob::Progress &report) {
@@ -307,8 +310,9 @@ void RegisterPage::saveFinished(bool ok, const QString &message)
 {
     for (QWidget *button : {ui->BitBtn1, ui->BitBtn4, ui->BitBtn6})
         button->setEnabled(true);
-    if (ok)
+    if (ok) {
         session.registerSaved(saveMark);
-    else
+        emit fileSaved(savePath);
+    } else if (!message.isEmpty())
         dialogs.message(message);
 }

@@ -54,6 +54,10 @@ public:
     /// A save runs in the background; the page's file buttons wait for it.
     bool saving() const;
 
+signals:
+    /// The register was written whole into `path`.
+    void fileSaved(const QString &path);
+
 private:
     /// The boxes that decide what a registration holds, as the session registers by them.
     void passChoice();
@@ -77,5 +81,6 @@ private:
     QTimer *followTimer;
     BackgroundJob *saveJob;
     SavedState::Mark saveMark;
+    QString savePath; ///< the file the save under way writes
     bool followPending = false;
 };

@@ -17,6 +17,9 @@ struct RegisterRow {
         Pk2 = 1 << 11,
         Pk1On = 1 << 12,
         Pk2On = 1 << 13,
+        /// How the reading was sampled; rows of runs that did not record it have neither.
+        Continuous = 1 << 14,
+        Timed = 1 << 15,
     };
 
     /// Local wall-clock date and time of the registration, as milliseconds since 1970-01-01T00:00

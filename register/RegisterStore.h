@@ -19,6 +19,11 @@ public:
 
     /// Whether any row holds a reading (not dashes) of channel k.
     bool channelHasReading(int k) const { return readingChannels_ & (1u << k); }
+    /// The time the rows span, from the first row's measurement time to the last one's. Where
+    /// the time begins again (a new START), the spans before and after it add up.
+    double duration() const { return size_ > 0 ? spansBefore_ + (lastTime_ - spanStart_) : 0.0; }
+    /// RegisterRow::Continuous and RegisterRow::Timed, for each found on some row.
+    quint16 sampling() const { return sampling_; }
 
 private:
     static constexpr int kChunkBits = 16;
@@ -27,4 +32,8 @@ private:
     std::vector<std::shared_ptr<RegisterRow[]>> chunks_;
     qint64 size_ = 0;
     unsigned readingChannels_ = 0;
+    quint16 sampling_ = 0;
+    double spansBefore_ = 0;
+    double spanStart_ = 0;
+    double lastTime_ = 0;
 };

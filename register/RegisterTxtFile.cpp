@@ -12,16 +12,17 @@ namespace {
 constexpr int kCellWidth = 15;
 constexpr int kPkWidth = 8;
 
-QByteArray txtHead(const RegisterFileInfo &info, qint64 samples)
+QByteArray txtHead(const RegisterFileInfo &info, const RegisterStore &store)
 {
+    const qint64 samples = std::max<qint64>(1, store.size());
     char duration[kCTextCapacity];
-    char *const durationEnd = writeCGeneral(duration, info.measTime);
+    char *const durationEnd = writeCGeneral(duration, registerDuration(store));
     QString head = QStringLiteral("typ urządzenia= \t") + info.deviceTypeName + "\r\n" +
                    QStringLiteral("data pomiaru= \t\t\"") + shortDateText(info.now.date()) + "\"\r\n" +
                    QStringLiteral("godzina pomiaru= \t\"") + longTimeText(info.now.time()) + "\"\r\n" +
                    QStringLiteral("czas trwania pomiaru= \t") + QString::fromLatin1(duration, durationEnd - duration) +
                    " [s]\r\n" + QStringLiteral("Ilosc próbek= \t\t") + QString::number(samples) + "\r\n";
-    if (info.continuous) {
+    if (sampledContinuously(info, store)) {
         head += QStringLiteral("Częstotliwość próbkowania= [real time]\r\n");
     } else {
         char rate[kCTextCapacity];
@@ -40,7 +41,6 @@ RegisterWriteStatus writeRegisterTxt(QIODevice &out, const RegisterStore &store,
                                      const RegisterProgress &progress)
 {
     const std::array<bool, 3> channels = writtenChannels(info, store);
-    const qint64 samples = std::max<qint64>(1, store.size());
     RegisterCellText cells;
 
     // The index column is as wide as the first row's index text needs.
@@ -60,7 +60,7 @@ RegisterWriteStatus writeRegisterTxt(QIODevice &out, const RegisterStore &store,
         }
     }
     titles += "|  PK1 ||  PK2 |\r\n" + std::string(size_t(dashes), '-') + "\r\n";
-    const QByteArray head = txtHead(info, samples) + QByteArray::fromStdString(titles);
+    const QByteArray head = txtHead(info, store) + QByteArray::fromStdString(titles);
 
     auto appendCell = [&](std::string &line, int width, qint64 number, const RegisterRow &row, int column) {
         cell.clear();

@@ -9,14 +9,15 @@
 
 namespace {
 
-QByteArray xlsHead(const RegisterFileInfo &info, qint64 samples)
+QByteArray xlsHead(const RegisterFileInfo &info, const RegisterStore &store)
 {
+    const qint64 samples = std::max<qint64>(1, store.size());
     QString head = QStringLiteral("typ urządzenia=\t") + info.deviceTypeName + "\r\n" +
                    QStringLiteral("data pomiaru=\t") + shortDateText(info.now.date()) + "\r\n" +
                    QStringLiteral("godzina pomiaru= \t") + longTimeText(info.now.time()) + "\r\n" +
-                   QStringLiteral("czas trwania pomiaru=\t") + DecimalComma(FormatGeneral(info.measTime)) +
+                   QStringLiteral("czas trwania pomiaru=\t") + DecimalComma(FormatGeneral(registerDuration(store))) +
                    "\t [s]\r\n" + QStringLiteral("Ilosc próbek=\t") + DecimalComma(QString::number(samples)) + "\r\n";
-    if (info.continuous) {
+    if (sampledContinuously(info, store)) {
         head += QStringLiteral("Częstotliwość próbkowania=[real time]\r\n");
     } else {
         char rate[kCTextCapacity];
@@ -35,7 +36,7 @@ RegisterWriteStatus writeRegisterXls(QIODevice &out, const RegisterStore &store,
                                      const RegisterProgress &progress)
 {
     const std::array<bool, 3> channels = writtenChannels(info, store);
-    QByteArray head = xlsHead(info, std::max<qint64>(1, store.size()));
+    QByteArray head = xlsHead(info, store);
     head += "Index\tCzas [s]\t";
     for (int k = 0; k < 3; ++k)
         if (channels[size_t(k)])

@@ -15,6 +15,8 @@ RegisterRow registerRow(const RegisterSample &sample, const RegisterChoice &choi
     set(choice.pk2, RegisterRow::Pk2);
     set(choice.pk1 && sample.pk1State, RegisterRow::Pk1On);
     set(choice.pk2 && sample.pk2State, RegisterRow::Pk2On);
+    if (sample.continuous)
+        row.flags |= *sample.continuous ? RegisterRow::Continuous : RegisterRow::Timed;
     row.measTime = sample.measTime;
     for (int k = 0; k < 3; ++k) {
         if (!choice.channel[k])

@@ -29,6 +29,8 @@ struct RegisterSample {
     bool pk1State = false;
     bool pk2State = false;
     QDateTime now;
+    /// Whether the reading came from continuous sampling, where that is known.
+    std::optional<bool> continuous = std::nullopt;
 };
 
 /// The row one registration appends. A channel whose "Aktywny" box is unchecked registers

@@ -67,20 +67,31 @@ void KeptRunOpening::openRun(const QString &path)
         return;
     auto run = std::make_shared<RebuiltRun>();
     QObject::disconnect(rebuilding_, &BackgroundJob::finished, this, nullptr);
-    connect(rebuilding_, &BackgroundJob::finished, this, [this, run, path](const BackgroundJob::Result &result) {
-        if (!result.ok)
-            return;
-        QString error;
-        if (!run->scan.valid || !journal_.takeUp(path, run->scan, &error)) {
-            dialogs_.message(QStringLiteral("Przebiegu z pliku „%1” nie udało się otworzyć: %2.")
-                                 .arg(QDir::toNativeSeparators(path), run->scan.valid ? error : run->scan.error));
-            return;
-        }
-        session_.adopt(std::move(run->chart), std::move(run->rows), run->scan.summary.lastTime);
-        emit runOpened(path);
-    });
-    rebuilding_->start([run, path](const BackgroundJob::Progress &report) {
+    const auto notOpened = [this, path](const QString &reason) {
+        dialogs_.message(QStringLiteral("Przebiegu z pliku „%1” nie udało się otworzyć: %2.")
+                             .arg(QDir::toNativeSeparators(path), reason));
+    };
+    connect(rebuilding_, &BackgroundJob::finished, this,
+            [this, run, path, notOpened](const BackgroundJob::Result &result) {
+                if (result.cancelled) // "Przerwij": the kept run stays as it was
+                    return;
+                if (!result.ok)
+                    return notOpened(result.reason);
+                QString error;
+                if (!run->scan.valid || !journal_.takeUp(path, run->scan, &error))
+                    return notOpened(run->scan.valid ? error : run->scan.error);
+                session_.adopt(std::move(run->chart), std::move(run->rows), run->scan.summary.lastTime);
+                emit runOpened(path);
+            });
+    // Readying the run may copy all of it: that too is done here, off the user-interface thread.
+    const RunJournal *journal = &journal_;
+    rebuilding_->start([run, path, journal](const BackgroundJob::Progress &report) {
         run->scan = replayJournal(path, run->chart, run->rows, report);
-        return BackgroundJob::Result{!run->scan.stopped, run->scan.stopped, {}};
+        if (run->scan.stopped)
+            return BackgroundJob::Result{false, true, {}};
+        QString error;
+        if (run->scan.valid && !journal->readyToTakeUp(path, run->scan, report, &error))
+            return BackgroundJob::Result{false, error.isEmpty(), error};
+        return BackgroundJob::Result{true, false, {}};
     });
 }

@@ -18,22 +18,48 @@ void MeasurementSession::setOutputLines(int32_t H1, int32_t F1, int32_t H2, int3
 void MeasurementSession::takeSample(const Sample &sample)
 {
     shownLive_ = true;
+    lastTaken_ = Taken{sample.base.id, sample.time, sample.continuous};
     pk1_ = sample.pk1;
     pk2_ = sample.pk2;
     // The readout shows an inactive channel's last reading, not this one.
     for (size_t i = 0; i < 3; ++i)
         if (active_[i])
             shown_[i] = sample.value[i];
-    if (autoRegister_)
-        appendRow({sample.time, shown_, active_, sample.pk1, sample.pk2, {}});
-    if (recording_)
-        chartPoint(sample);
+    if (autoRegister_ && sample.base.id >= registerFrom_) {
+        RegisterSample reading{sample.time, shown_, active_, sample.pk1, sample.pk2, {}};
+        reading.continuous = sample.continuous;
+        // Made only for a row that shows it: the local time costs a look at the time zone.
+        if (rowShowsTime())
+            reading.now = QDateTime::fromMSecsSinceEpoch(sample.utcMs);
+        appendRow(reading);
+    }
+    if (recording_) {
+        if (const std::optional<ChartRun> run = chartRun(sample.base))
+            chartPoint(sample, *run);
+    }
     emit sampleTaken(sample);
 }
 
-void MeasurementSession::chartPoint(const Sample &sample)
+std::optional<ChartRun> MeasurementSession::chartRun(const TimeBase &base)
+{
+    if (base.id < chartFrom_)
+        return std::nullopt;
+    for (auto known = runBases_.rbegin(); known != runBases_.rend(); ++known)
+        if (known->first == base.id)
+            return known->second;
+    // Time bases only grow: one not seen yet begins the chart's next run.
+    const std::size_t runs = chart_.runCount();
+    ChartRun run = ChartRun(std::min<std::size_t>(runs, ChartData::LastRun));
+    if (std::exchange(continueLastRun_, false) && runs > 0)
+        run = ChartRun(std::min<std::size_t>(runs - 1, ChartData::LastRun));
+    runBases_.emplace_back(base.id, run);
+    return run;
+}
+
+void MeasurementSession::chartPoint(const Sample &sample, ChartRun run)
 {
     ChartSample point;
+    point.run = run;
     point.measTime = sample.time;
     for (size_t i = 0; i < 3; ++i) {
         point.channelValue[i] = sample.value[i];
@@ -46,21 +72,21 @@ void MeasurementSession::chartPoint(const Sample &sample)
     point.H2 = lines_[2];
     point.F2 = lines_[3];
     appendSamplePoints(chart_, point);
-    anchorClock(point.measTime);
+    anchorClock(run, point.measTime, sample.utcMs);
     chartSaved_.taken();
     emit pointAppended(point);
 }
 
-void MeasurementSession::anchorClock(double x)
+void MeasurementSession::anchorClock(ChartRun run, double x, qint64 utcMs)
 {
-    // The acquisition time runs with the clock but for pauses, restarts and a lost line; a
-    // delay in handing the sample over is no such step.
+    // Within a run the acquisition time runs with the clock but for pauses and a lost line; both
+    // are read together when the frame arrives, so a smaller step is only the clocks' jitter.
     constexpr qint64 StepMs = 500;
-    const qint64 now = clock_.utcMs();
-    const std::optional<qint64> dated = chart_.utcAt(x);
-    if (!dated || std::abs(*dated - now) > StepMs) {
-        chart_.anchorClock(x, now);
-        emit clockAnchored({x, now});
+    const std::optional<qint64> dated = chart_.utcAt(run, x);
+    if (!dated || std::abs(*dated - utcMs) > StepMs) {
+        const ClockAnchor anchor{run, x, utcMs};
+        chart_.anchorClock(anchor);
+        emit clockAnchored(anchor);
     }
 }
 
@@ -69,6 +95,7 @@ void MeasurementSession::record()
     clearChart();
     recording_ = true;
     clock_.set(0);
+    chartFrom_ = clock_.timeBase().id;
 }
 
 void MeasurementSession::pauseRecording()
@@ -81,40 +108,62 @@ void MeasurementSession::stopRecording()
     recording_ = false;
     clearChart();
     clock_.set(0);
+    chartFrom_ = clock_.timeBase().id;
 }
 
 void MeasurementSession::clearChart()
 {
     chart_.clear();
+    runBases_.clear();
+    continueLastRun_ = false;
     chartSaved_.cleared();
     emit chartCleared();
 }
 
+void MeasurementSession::lineClosed()
+{
+    if (std::exchange(shownLive_, false))
+        emit liveEnded();
+}
+
 void MeasurementSession::markGap(double at)
 {
-    shownLive_ = false;
+    lineClosed();
     // Also while the recording is paused: it may go on after the absence.
     if (chart_.longestSeries() == 0)
         return;
-    chart_.addGap(at);
-    emit gapMarked(at);
+    // The gap belongs to the run under way; while it has no point yet, to the run it goes on.
+    const std::optional<ChartRun> run = chartRun(clock_.timeBase());
+    if (!run)
+        return;
+    const ChartGap gap{*run, at};
+    chart_.addGap(gap);
+    emit gapMarked(gap);
+}
+
+bool MeasurementSession::readingIsLive() const
+{
+    if (!shownLive_ || !lastTaken_) // the last reading before the line was lost is not one of now
+        return false;
+    // A reading from before the time began again belongs to an earlier run; a time now earlier
+    // than the reading's means the run was stopped (STOP sets the time back to 0).
+    return lastTaken_->base == clock_.timeBase().id && clock_.now() >= lastTaken_->time;
 }
 
 void MeasurementSession::registerReading()
 {
-    if (!shownLive_) // the last reading before the line was lost is not one of now
+    if (!readingIsLive())
         return;
-    appendRow({clock_.now(), shown_, active_, pk1_, pk2_, {}});
+    RegisterSample reading{clock_.now(), shown_, active_, pk1_, pk2_, {}};
+    reading.continuous = lastTaken_->continuous;
+    if (rowShowsTime())
+        reading.now = clock_.localTime();
+    appendRow(reading);
 }
 
 void MeasurementSession::appendRow(const RegisterSample &reading)
 {
-    RegisterSample stamped = reading;
-    // The clock is read only for a row that shows it: the local time costs a look at the time
-    // zone, at every sample while "autoodczyt" is on.
-    if (choice_.date || choice_.time)
-        stamped.now = clock_.localTime();
-    const RegisterRow row = registerRow(stamped, choice_);
+    const RegisterRow row = registerRow(reading, choice_);
     rows_.append(row);
     registerSaved_.taken();
     emit rowRegistered(row);
@@ -131,6 +180,8 @@ void MeasurementSession::adopt(ChartData &&chart, RegisterStore &&rows, double l
 {
     chart_ = std::move(chart);
     rows_ = std::move(rows);
+    runBases_.clear();
+    continueLastRun_ = true;
     chartSaved_.cleared();
     chartSaved_.taken(chart_.longestSeries());
     registerSaved_.cleared();
@@ -138,7 +189,10 @@ void MeasurementSession::adopt(ChartData &&chart, RegisterStore &&rows, double l
     // New points follow the run's own, instead of starting at 0 on top of them. The run's last
     // sample is told, not found here: rows kept over a chart's restart carry an older time base.
     clock_.goOnFrom(lastTime);
+    chartFrom_ = registerFrom_ = clock_.timeBase().id;
     emit runAdopted();
+    if (!shownLive_) // the instrument is away: what comes when it is back does not join the run's end
+        markGap(lastTime);
 }
 
 void MeasurementSession::chartExported(const SavedState::Mark &mark)

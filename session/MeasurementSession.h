@@ -11,6 +11,8 @@
 #include <QObject>
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 /// The run's measurements, apart from any window: each sample becomes a register row (while
 /// "autoodczyt" is on) and chart points (while recording), computed from the inputs the user
@@ -45,21 +47,27 @@ public:
     /// Stop: recording ends, the chart is cleared and the acquisition time starts again at 0.
     void stopRecording();
     void clearChart();
-    /// The line to the instrument was lost at acquisition time `at`: a chart with points shows the gap.
+    /// The line to the instrument was lost at acquisition time `at`: a chart with points shows the
+    /// gap, and what is shown is not live any more.
     void markGap(double at);
+    /// The port closed: what is shown is not live until the next sample.
+    void lineClosed();
     bool recording() const { return recording_; }
     const ChartData &chart() const { return chart_; }
 
     // The register.
 
-    /// "Odczytaj pozycje": registers what the readout shows now.
+    /// "Odczytaj pozycje": registers what the readout shows now, when that is a reading of the
+    /// run under way: nothing is registered before the first sample since the time began again
+    /// (START), after a stop, or while the line is gone.
     void registerReading();
     void clearRegister();
     const RegisterStore &rows() const { return rows_; }
 
     /// Takes a run rebuilt from a journal in place of the session's own points and rows; the
-    /// acquisition time goes on from `lastTime`, the time of the run's last sample. Nothing of
-    /// it counts as saved.
+    /// acquisition time goes on from `lastTime`, the time of the run's last sample, and so does
+    /// the run's last chart run. Nothing of it counts as saved. Taken up while the line is lost,
+    /// the chart shows the gap at its end.
     void adopt(ChartData &&chart, RegisterStore &&rows, double lastTime);
 
     // Saving. A save or export takes its mark when it copies the points or rows it writes,
@@ -70,16 +78,20 @@ public:
     SavedState::Mark registerMark() const { return registerSaved_.mark(); }
     void registerSaved(const SavedState::Mark &mark);
     /// Points or rows taken since they were last saved or exported.
-    bool unsavedWork() const { return chartSaved_.unsaved() || registerSaved_.unsaved(); }
+    bool unsavedWork() const { return chartUnsaved() || registerUnsaved(); }
+    bool chartUnsaved() const { return chartSaved_.unsaved(); }
+    bool registerUnsaved() const { return registerSaved_.unsaved(); }
 
 signals:
     /// Each sample once it is registered and charted.
     void sampleTaken(const Sample &sample);
+    /// The last reading is not one of now any more: the line is gone.
+    void liveEnded();
     /// A point recorded into the chart.
     void pointAppended(const ChartSample &point);
     void chartCleared();
     /// A gap marked in the recording chart.
-    void gapMarked(double at);
+    void gapMarked(const ChartGap &gap);
     /// The recording chart's points are dated from this anchor on.
     void clockAnchored(const ClockAnchor &anchor);
     /// A row appended to the register.
@@ -93,16 +105,33 @@ signals:
 
 private:
     void appendRow(const RegisterSample &reading);
-    void chartPoint(const Sample &sample);
+    bool readingIsLive() const;
+    bool rowShowsTime() const { return choice_.date || choice_.time; }
+    void chartPoint(const Sample &sample, ChartRun run);
+    /// The chart's run of a sample stamped under `base`; none for one stamped before the chart
+    /// began again.
+    std::optional<ChartRun> chartRun(const TimeBase &base);
     /// Keeps the chart's points dated: a new anchor where the acquisition time left the clock.
-    void anchorClock(double x);
+    void anchorClock(ChartRun run, double x, qint64 utcMs);
 
     AcquisitionClock clock_;
+    // Samples stamped under a time base older than these were taken before the chart, or the
+    // register, began again with another time: they would land far from their neighbours.
+    std::uint64_t chartFrom_ = 0;
+    std::uint64_t registerFrom_ = 0;
+    std::vector<std::pair<std::uint64_t, ChartRun>> runBases_; // the chart's runs by time base
+    bool continueLastRun_ = false; // a run taken up goes on in its own last run
     ChartData chart_;
     RegisterStore rows_;
     bool recording_ = false;
     bool autoRegister_ = false;
     bool shownLive_ = true; // false from a lost line to the next sample
+    struct Taken {
+        std::uint64_t base = 0;
+        double time = 0;
+        bool continuous = false;
+    };
+    std::optional<Taken> lastTaken_; // of the sample the readout shows
     RegisterChoice choice_;
     std::array<bool, 3> active_{true, true, true};
     std::array<int32_t, 4> lines_{}; ///< H1 F1 H2 F2

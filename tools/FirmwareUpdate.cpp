@@ -2,6 +2,8 @@
 
 #include "BackgroundJob.h"
 #include "ExternalLauncher.h"
+#include "JobProgress.h"
+#include "SavedFile.h"
 #include "UserDialogs.h"
 
 #include <QDir>
@@ -22,6 +24,38 @@ FileDialogRequest hexFileRequest()
     return request;
 }
 
+constexpr qint64 kCopyBlock = 64 * 1024;
+
+/// Streams `source` into `target`, asking `progress` after each block and once more at the end;
+/// the old copy stays as it was until the new one is whole.
+SaveResult copyFile(const QString &source, const QString &target, const BackgroundJob::Progress &progress,
+                    bool &cancelled)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {false, in.errorString()};
+    const qint64 total = in.size();
+    const auto goOn = [&](qint64 done) {
+        cancelled = !progress(done, std::max(total, done));
+        return !cancelled;
+    };
+    return saveFile(target, [&](QIODevice &out, QString &reason) {
+        qint64 done = 0;
+        for (QByteArray block; !(block = in.read(kCopyBlock)).isEmpty();) {
+            if (out.write(block) != block.size())
+                return false;
+            done += block.size();
+            if (!goOn(done))
+                return false;
+        }
+        if (in.error() != QFileDevice::NoError) {
+            reason = in.errorString();
+            return false;
+        }
+        return goOn(done);
+    });
+}
+
 } // namespace
 
 TerminalCommand systemTerminal()
@@ -33,18 +67,19 @@ TerminalCommand systemTerminal()
 
 FirmwareUpdate::FirmwareUpdate(UserDialogs &dialogs, ExternalLauncher &launcher, PortControl &port,
                                ProgramFolders folders, TerminalCommand terminal,
-                               std::chrono::milliseconds closeDeadline)
+                               std::chrono::milliseconds closeDeadline, QWidget *window)
     : dialogs(dialogs), launcher(launcher), port(port), folders(std::move(folders)), terminal(std::move(terminal)),
       closeDeadline(closeDeadline), OpenDialog3(RememberedFileDialog::Open, hexFileRequest()),
       closing(new QTimer(this)), copy(new BackgroundJob(this))
 {
+    new JobProgress(*copy, QStringLiteral("Kopiowanie pliku HEX..."), window);
     // The closed notification is a queued call: it is looked for as events go by.
     closing->setInterval(5);
     connect(closing, &QTimer::timeout, this, &FirmwareUpdate::portClosingTick);
     connect(copy, &BackgroundJob::finished, this, [this](const BackgroundJob::Result &result) {
         if (result.ok)
             startProgrammer();
-        else
+        else if (!result.cancelled) // stopped by the user: the old copy stays, nothing is started
             this->dialogs.message(result.reason);
     });
 }
@@ -103,19 +138,21 @@ bool FirmwareUpdate::filesPresent(const QStringList &paths)
 
 void FirmwareUpdate::copyHexFile()
 {
-    copy->start([source = chosenHex, target = hexCopy](const BackgroundJob::Progress &) {
-        // The old copy goes first, so that a failed copy can never leave it to be programmed.
-        QFile old(target);
-        QFile hex(source);
+    copy->start([source = chosenHex, target = hexCopy](const BackgroundJob::Progress &progress) {
         // A fresh per-user working folder has no bootloader folder yet.
         QDir().mkpath(QFileInfo(target).absolutePath());
-        if ((!old.exists() || old.remove()) && hex.copy(target))
+        bool cancelled = false;
+        const SaveResult copied = copyFile(source, target, progress, cancelled);
+        if (copied.ok)
             return BackgroundJob::Result{true, false, {}};
-        const QString reason = old.error() != QFileDevice::NoError ? old.errorString() : hex.errorString();
+        // A failed copy must never leave an older firmware to be programmed by hand; one the
+        // user stopped leaves everything as it was.
+        if (!cancelled)
+            QFile::remove(target);
         return BackgroundJob::Result{
-            false, false,
+            false, cancelled,
             QStringLiteral("Nie można skopiować pliku %1 do %2: %3\nProgramator nie został uruchomiony.")
-                .arg(source, target, reason)};
+                .arg(source, target, copied.reason)};
     });
 }
 

@@ -13,6 +13,7 @@ class BackgroundJob;
 class ExternalLauncher;
 class QTimer;
 class UserDialogs;
+class QWidget;
 
 /// The part of the serial link the firmware update needs. The closed notification reaches
 /// the link's state as a queued call on the user-interface thread, so portOpen() turns
@@ -37,7 +38,8 @@ TerminalCommand systemTerminal();
 /// Replaces the instrument's firmware: the user picks a HEX file, the link is closed, the
 /// file is copied beside the bootloader programmer and the programmer is started in a
 /// terminal window, without waiting for it. Each step follows the previous one as events
-/// arrive: the window never waits in a loop of its own.
+/// arrive: the window never waits in a loop of its own. A copy that takes a while shows a
+/// progress window over `window`, and "Przerwij" there leaves the old copy as it was.
 class FirmwareUpdate : public QObject {
     Q_OBJECT
 
@@ -47,7 +49,7 @@ public:
 
     FirmwareUpdate(UserDialogs &dialogs, ExternalLauncher &launcher, PortControl &port, ProgramFolders folders,
                    TerminalCommand terminal = systemTerminal(),
-                   std::chrono::milliseconds closeDeadline = kCloseDeadline);
+                   std::chrono::milliseconds closeDeadline = kCloseDeadline, QWidget *window = nullptr);
 
     void Aktualizacja1Click();
     /// An update is under way: the port is closing or the file being copied.

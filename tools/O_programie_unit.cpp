@@ -3,7 +3,11 @@
 #include "WindowPlacement.h"
 #include "ui_O_programie_unit.h"
 
+#include "UserSettings.h"
+
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <qcustomplot.h>
 #include <QPainter>
 #include <QStyle>
 #include <QtMath>
@@ -49,10 +53,18 @@ QPixmap drawLogo(int side, qreal pixelRatio)
 
 } // namespace
 
-TO_programieForm::TO_programieForm(QWidget *parent)
+TO_programieForm::TO_programieForm(const QString &workFolder, QWidget *parent)
     : QWidget(parent, Qt::Tool), ui(std::make_unique<Ui::TO_programieForm>())
 {
     ui->setupUi(this);
+    ui->LabelAuthor->setText(QStringLiteral("wersja %1, zbudowano %2").arg(QStringLiteral(KX_VERSION), QStringLiteral(KX_BUILD_DATE)));
+    const auto native = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    ui->LabelAddress->setText(QStringLiteral("Qt %1, QCustomPlot %2\nfolder roboczy: %3\nprzebiegi odłożone: %4\n"
+                                             "ustawienia: %5")
+                                  .arg(QString::fromLatin1(qVersion()), QStringLiteral(QCUSTOMPLOT_VERSION_STR),
+                                       native(workFolder), native(QDir(workFolder).filePath(QStringLiteral("pomiary"))),
+                                       native(UserSettings().fileName())));
+    resize(size().expandedTo(sizeHint())); // the folders' names may be long
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
@@ -69,6 +81,19 @@ TO_programieForm::~TO_programieForm() = default;
 void TO_programieForm::showAbout()
 {
     bringUp(*this, ui->BitBtn1);
+}
+
+void TO_programieForm::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        BitBtn1Click();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void TO_programieForm::BitBtn1Click()

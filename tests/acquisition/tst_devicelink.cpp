@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include "DeviceLink.h"
 #include "EventLoop.h"
 #include "FrameBuilders.h"
@@ -60,6 +61,7 @@ struct HeldLine {
     PtyInstrument instrument;
     DeviceLink link;
     int samples = 0;
+    std::vector<std::pair<Sample, qint64>> taken; ///< each sample and the clock when it was handled
 
     HeldLine()
     {
@@ -76,7 +78,8 @@ struct HeldLine {
     std::vector<PtyInstrument::LoggedRequest> sample(bool continuous, int periodMs, int count, int holdAt, int holdMs)
     {
         QObject context;
-        QObject::connect(&link, &DeviceLink::sampleDecoded, &context, [=, this] {
+        QObject::connect(&link, &DeviceLink::sampleDecoded, &context, [=, this](const Sample &sample) {
+            taken.emplace_back(sample, QDateTime::currentMSecsSinceEpoch());
             if (++samples != holdAt)
                 return;
             link.sendWrite(CMD_BEEP, {0, 0, 0, 1});
@@ -221,6 +224,62 @@ private slots:
         QVERIFY(line.link.device().deviceType != 0);
         const auto log = line.sample(false, 10, 60, 10, 200);
         QVERIFY2(HeldLine::longestGapMs(log) < 100, qPrintable(QString::number(HeldLine::longestGapMs(log))));
+    }
+
+    // The backlog of a held window keeps the times its frames arrived at, on both clocks, instead
+    // of being dated when it is handled.
+    void framesHandledLateKeepTheirArrivalTimes()
+    {
+        HeldLine line;
+        QVERIFY(line.link.device().deviceType != 0);
+        line.sample(true, 10, 200, 20, 500);
+        const auto &taken = line.taken;
+        QVERIFY(taken.size() >= 200);
+        const auto late = taken.begin() + 20; // the first handled after the hold
+        QVERIFY2(late->second - late->first.utcMs > 400, qPrintable(QString::number(late->second - late->first.utcMs)));
+        for (auto at = taken.begin() + 1; at != taken.end(); ++at) {
+            const Sample &previous = (at - 1)->first, &sample = at->first;
+            QCOMPARE(sample.base, taken.front().first.base);
+            QVERIFY(sample.utcMs >= previous.utcMs);
+            // One frame after the other, a few ms apart: none bunched behind the hold.
+            QVERIFY2(sample.utcMs - previous.utcMs < 100, qPrintable(QString::number(sample.utcMs - previous.utcMs)));
+            const double stepMs = (sample.time - previous.time) * 1000;
+            QVERIFY2(std::abs(stepMs - double(sample.utcMs - previous.utcMs)) < 5, qPrintable(QString::number(stepMs)));
+        }
+    }
+
+    // A line that fails under the port is a lost instrument only once the instrument was
+    // identified: pulled out during the connection, it is an ordinary close.
+    void lineLostBeforeIdentificationIsAnOrdinaryClose_data()
+    {
+        QTest::addColumn<bool>("identified");
+        QTest::newRow("identified") << true;
+        QTest::newRow("not yet identified") << false;
+    }
+    void lineLostBeforeIdentificationIsAnOrdinaryClose()
+    {
+        QFETCH(bool, identified);
+        PtyInstrument instrument;
+        DeviceLink link;
+        QCOMPARE(link.open(QString::fromStdString(instrument.portName()), 57600, true), 0);
+        QVERIFY(runUntil([&] { return link.port().running(); }, 1000));
+        if (identified) {
+            link.beginConnecting();
+            ConnectionSequence sequence;
+            sequence.begin();
+            QVERIFY(runUntil(
+                [&] {
+                    link.connectionStep(sequence);
+                    return link.connection().deviceFound;
+                },
+                5000));
+        }
+        QSignalSpy lost(&link, &DeviceLink::instrumentLost);
+        QSignalSpy closed(&link, &DeviceLink::closed);
+        instrument.disconnect();
+        QVERIFY(closed.wait(3000));
+        QCOMPARE(closed.first().first().toBool(), true);
+        QCOMPARE(lost.size(), identified ? 1 : 0);
     }
 
     void hiddenMonitorGetsNothing()

@@ -51,7 +51,61 @@ private slots:
     void stopLeavesTheOutstandingRequest();
     void suspendedTimeFollowsTheClock_data();
     void suspendedTimeFollowsTheClock();
+    void framesAreStampedWithTheirRunsTimeBase_data();
+    void framesAreStampedWithTheirRunsTimeBase();
 };
+
+// What a frame arriving after each step is stamped with: a new time base only where the time
+// starts again, and a frame answering the last request of a stopped run is of that run's end.
+void PacerTest::framesAreStampedWithTheirRunsTimeBase_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("newBase");
+    QTest::addColumn<double>("arrivalTime");
+    QTest::addColumn<double>("shownTime");
+    QTest::newRow("running") << "" << false << 2.0 << 2.0;
+    QTest::newRow("stop") << "stop" << false << 2.0 << 0.0;
+    QTest::newRow("stop twice") << "stop stop" << false << 2.0 << 0.0;
+    QTest::newRow("stop, start") << "stop start" << true << 0.0 << 0.0;
+    QTest::newRow("pause") << "pause" << false << 2.0 << 2.0;
+    QTest::newRow("time set to 0") << "set" << true << 0.0 << 0.0;
+    QTest::newRow("stop, time set") << "stop set" << true << 0.0 << 0.0;
+    QTest::newRow("run taken up") << "continue" << true << 7.0 << 7.0;
+}
+
+void PacerTest::framesAreStampedWithTheirRunsTimeBase()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, newBase);
+    QFETCH(double, arrivalTime);
+    QFETCH(double, shownTime);
+    qint64 wallClock = 1796943063000;
+    double now = 1000;
+    AcquisitionPacer pacer([&] { return now; }, {}, [&] { return wallClock; });
+    pacer.start();
+    const TimeBase run = pacer.timeBase();
+    QCOMPARE(run.startUtcMs, wallClock);
+    now += 2;
+    wallClock += 2000;
+    pacer.idlePass(false, 100, 3); // as the service makes one before a pause
+    for (const QString &action : step.split(' ', Qt::SkipEmptyParts)) {
+        if (action == "stop")
+            pacer.stop();
+        else if (action == "start")
+            pacer.start();
+        else if (action == "pause")
+            pacer.pause();
+        else if (action == "set")
+            pacer.setTime(0, true);
+        else if (action == "continue")
+            pacer.continueFrom(7, true);
+    }
+    QCOMPARE(pacer.timeBase().id != run.id, newBase);
+    if (newBase)
+        QCOMPARE(pacer.timeBase().startUtcMs, wallClock);
+    QCOMPARE(pacer.arrivalTime(true), arrivalTime);
+    QCOMPARE(pacer.elapsed(true), shownTime);
+}
 
 void PacerTest::idleStepFromTheMonotonicClock_data()
 {

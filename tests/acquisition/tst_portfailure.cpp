@@ -77,6 +77,8 @@ class PortFailureTest : public QObject {
 private slots:
     void reasonLine_data();
     void reasonLine();
+    void headlineSaysWhatHappened_data();
+    void headlineSaysWhatHappened();
     void holdersAreFoundThroughTheirDescriptors();
     void ownershipIsReadFromTheDevice();
     void missingDeviceListsThePortsThatExist();
@@ -163,6 +165,31 @@ void PortFailureTest::reasonLine()
     QFETCH(DeviceFacts, facts);
     QFETCH(QString, line);
     QCOMPARE(PortFailureText::reasonLine(failure, facts), line);
+}
+
+void PortFailureTest::headlineSaysWhatHappened_data()
+{
+    QTest::addColumn<OpenFailure>("failure");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("no such port") << failureOf(OpenFailureReason::NoSuchDevice, ENOENT, "/dev/ttyUSB3")
+                                  << "Nie znaleziono wybranego portu COM";
+    QTest::newRow("no permission") << failureOf(OpenFailureReason::NoPermission, EACCES, "/dev/ttyUSB0")
+                                   << "Brak uprawnień do wybranego portu";
+    QTest::newRow("busy") << failureOf(OpenFailureReason::Busy, EWOULDBLOCK, "/dev/ttyUSB0")
+                          << "Wybrany port jest zajęty";
+    QTest::newRow("not a terminal") << failureOf(OpenFailureReason::NotSerial, ENOTTY, "/dev/null")
+                                    << "Wybrane urządzenie nie jest portem szeregowym";
+    QTest::newRow("name too long") << failureOf(OpenFailureReason::NameRefused, ENAMETOOLONG, "", "ttyUSB0123")
+                                   << "Nieprawidłowa nazwa portu";
+    QTest::newRow("anything else") << failureOf(OpenFailureReason::Other, EIO, "/dev/ttyUSB0")
+                                   << "Nie można otworzyć wybranego portu";
+}
+
+void PortFailureTest::headlineSaysWhatHappened()
+{
+    QFETCH(OpenFailure, failure);
+    QFETCH(QString, headline);
+    QCOMPARE(PortFailureText::headline(failure), headline);
 }
 
 void PortFailureTest::holdersAreFoundThroughTheirDescriptors()

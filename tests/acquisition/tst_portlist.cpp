@@ -1,6 +1,10 @@
 #include "PortIdentity.h"
 #include "PortList.h"
+#include "PtyPair.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(PresentPort)
@@ -29,6 +33,8 @@ private slots:
     void presentPortIsShownWithWhatItIs_data();
     void presentPortIsShownWithWhatItIs();
     void wizardListDescribesPresentPortsAndKeepsNamesBare();
+    void typedNameLeadsToThePortsOwnName_data();
+    void typedNameLeadsToThePortsOwnName();
     void usbPathFromTheDevicePath_data();
     void usbPathFromTheDevicePath();
     void theSameAdapterComesBack_data();
@@ -46,9 +52,9 @@ void PortListTest::presentPortIsShownWithWhatItIs_data()
                                  << "ttyUSB0"
                                  << "ttyUSB0 – CP2102 USB to UART Bridge Controller, Silicon Labs, nr seryjny 0001";
     QTest::newRow("built-in port, nothing known") << PresentPort{"ttyS0", "", "", ""} << "COM1"
-                                                  << "COM1";
+                                                  << "COM1 (ttyS0)";
     QTest::newRow("maker only") << PresentPort{"ttyS4", " ", "Intel", ""} << "COM5"
-                                << "COM5 – Intel";
+                                << "COM5 (ttyS4) – Intel";
     QTest::newRow("serial number only") << PresentPort{"ttyACM0", "", "", "A5X"} << "ttyACM0"
                                         << "ttyACM0 – nr seryjny A5X";
     QTest::newRow("longest name the port holds") << PresentPort{"ttyUSB123", "", "", ""} << "ttyUSB123"
@@ -84,24 +90,72 @@ void PortListTest::presentPortIsShownWithWhatItIs()
 void PortListTest::wizardListDescribesPresentPortsAndKeepsNamesBare()
 {
     const QList<PortEntry> entries = PortList::wizardEntries(fixedPorts({
-        {"ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI"},
         {"ttyS2", "16550A", "", ""},
-        {"ttyUSB0123456789", "CH340", "QinHeng", ""},
         {"ttyACM0", "", "", ""},
+        {"ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", 0x0403, 0x6001},
+        {"ttyUSB0123456789", "CH340", "QinHeng", "", 0x1a86, 0x7523},
     }));
 
-    QStringList expected;
+    // Present ports first, USB adapters before the rest; then the standard names not present.
+    QStringList expected{"ttyUSB0", "COM3", "ttyACM0"};
     for (int number = 1; number <= 16; ++number)
-        expected << QStringLiteral("COM%1").arg(number);
-    expected << "ttyUSB0"
-             << "ttyACM0";
+        if (number != 3)
+            expected << QStringLiteral("COM%1").arg(number);
     QCOMPARE(namesOf(entries), expected);
 
-    QCOMPARE(entries[2].displayText, QStringLiteral("COM3 – 16550A"));
-    QVERIFY(entries[2].present);
-    QCOMPARE(entries[0].displayText, QStringLiteral("COM1"));
-    QVERIFY(!entries[0].present);
-    QCOMPARE(entries[16].displayText, QStringLiteral("ttyUSB0 – FT232R USB UART, FTDI, nr seryjny A50285BI"));
+    QCOMPARE(entries[0].displayText, QStringLiteral("ttyUSB0 – FT232R USB UART, FTDI, nr seryjny A50285BI"));
+    QCOMPARE(entries[1].displayText, QStringLiteral("COM3 (ttyS2) – 16550A"));
+    QVERIFY(entries[1].present);
+    QCOMPARE(entries[3].displayText, QStringLiteral("COM1"));
+    QVERIFY(!entries[3].present);
+}
+
+void PortListTest::typedNameLeadsToThePortsOwnName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("refusal");
+
+    QTest::newRow("port name as it is") << "ttyUSB0"
+                                        << "ttyUSB0" << int(OpenFailureReason::None);
+    QTest::newRow("COM name as it is") << "COM3"
+                                       << "COM3" << int(OpenFailureReason::None);
+    QTest::newRow("stable link to a terminal") << "@link"
+                                               << "@pts" << int(OpenFailureReason::None);
+    QTest::newRow("device path") << "@device"
+                                 << "@pts" << int(OpenFailureReason::None);
+    QTest::newRow("path to nothing") << "@missing"
+                                     << "@missing" << int(OpenFailureReason::NoSuchDevice);
+    QTest::newRow("path outside /dev") << "@file"
+                                       << "@file" << int(OpenFailureReason::NotSerial);
+}
+
+void PortListTest::typedNameLeadsToThePortsOwnName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QFETCH(int, refusal);
+    PtyPair pty;
+    QVERIFY(pty.ok());
+    QTemporaryDir dir;
+    const QString device = "/dev/" + QString::fromLatin1(pty.portName());
+    const QString link = dir.filePath("serial/by-id/usb-KX520S_A1-if00-port0");
+    QVERIFY(QDir(dir.path()).mkpath("serial/by-id") && QFile::link(device, link));
+    QFile file(dir.filePath("zwykly.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QHash<QString, QString> places{{"@link", link},
+                                         {"@device", device},
+                                         {"@pts", device.mid(5)},
+                                         {"@missing", dir.filePath("serial/by-id/usb-none")},
+                                         {"@file", file.fileName()}};
+    typed = places.value(typed, typed);
+    name = places.value(name, name);
+
+    const PortList::PortTarget target = PortList::targetOf(typed);
+    QCOMPARE(int(target.refusal.reason), refusal);
+    QCOMPARE(target.name, name);
+    if (target.refusal.reason != OpenFailureReason::None)
+        QVERIFY(!target.refusal.devicePath.empty());
 }
 
 void PortListTest::usbPathFromTheDevicePath_data()

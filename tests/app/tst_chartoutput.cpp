@@ -1,5 +1,9 @@
 // The output-line window and the chart's exports.
+#include "BackgroundJob.h"
 #include "ChartPageFixture.h"
+#include "Gate.h"
+#include "JobProgress.h"
+#include "SpreadsheetExport.h"
 
 #include <QtTest>
 
@@ -15,13 +19,51 @@ private slots:
     void settingsLoadFieldsFromStart();
     void largeStoredValuesGiveExactLevel();
     void fieldThatIsNoNumberReadsZero();
-    void bitmapWhateverTheExtension();
+    void bitmapDialogOffersTheNameWritten();
+    void namesSayWhatTheFileHolds_data();
+    void namesSayWhatTheFileHolds();
+    void completedNameAsksBeforeReplacing_data();
+    void completedNameAsksBeforeReplacing();
     void bitmapIntoMissingFolderIsReported();
     void spreadsheetOfAllPoints();
-    void jpegCancelledStillOpensExportWindow();
+    void cancelledExportLeavesTheOldFile_data();
+    void cancelledExportLeavesTheOldFile();
+    void jpegThenExportWindow_data();
+    void jpegThenExportWindow();
     void exportWindowFormats_data();
     void exportWindowFormats();
 };
+
+namespace {
+
+/// The files the exporter reports written, each with its content at that moment.
+struct SavedFiles {
+    QStringList paths;
+    QList<QByteArray> contentsThen;
+
+    explicit SavedFiles(ChartExport *exporter)
+    {
+        QObject::connect(exporter, &ChartExport::fileSaved, exporter, [this](const QString &path) {
+            paths << path;
+            contentsThen << contents(path);
+        });
+    }
+};
+
+/// Closes the general export window if it is up; whether it was.
+bool closeExportWindow()
+{
+    bool open = false;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) {
+            open = dialog->windowTitle() == QStringLiteral("Eksport wykresu") && dialog->isModal();
+            dialog->reject();
+        }
+    }
+    return open;
+}
+
+} // namespace
 
 void ChartOutputTest::arrowsChangeLevelAtOnceFrameCloseKeepsStored()
 {
@@ -133,23 +175,109 @@ void ChartOutputTest::fieldThatIsNoNumberReadsZero()
     QCOMPARE(height->text(), QStringLiteral("0"));
 }
 
-void ChartOutputTest::bitmapWhateverTheExtension()
+void ChartOutputTest::bitmapDialogOffersTheNameWritten()
 {
     QTemporaryDir dir;
     Fixture f;
-    f.page.resize(800, 500);
-    const QString path = dir.filePath(QStringLiteral("wykres.jpg"));
-    f.dialogs.files = {ChosenFile{path}};
+    f.dialogs.files = {ChosenFile{dir.filePath(QStringLiteral("wykres"))}};
     f.child<QPushButton>("BitBtn10")->click();
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
     QCOMPARE(f.dialogs.fileRequests[0].filter, QStringLiteral("plik bmp | *.bmp"));
+    QCOMPARE(f.dialogs.fileRequests[0].defaultSuffix, QStringLiteral("bmp"));
     QVERIFY(f.dialogs.fileRequests[0].overwritePrompt);
-    QVERIFY(f.dialogs.shown.isEmpty());
-    QCOMPARE(contents(path).left(2), QByteArray("BM"));
 
-    // The dialog offers the name chosen last time.
     f.child<QPushButton>("BitBtn10")->click();
-    QCOMPARE(f.dialogs.fileRequests[1].fileName, path);
+    QCOMPARE(f.dialogs.fileRequests[1].fileName, dir.filePath(QStringLiteral("wykres.bmp")));
+}
+
+void ChartOutputTest::namesSayWhatTheFileHolds_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+
+    const QByteArray bmp("BM"), xls = QByteArray::fromHex("09080800"), csv("Index,"), jpg("\xff\xd8");
+    QTest::newRow("bmp, no extension") << "BitBtn10"
+                                       << "wykres1" << 0 << "wykres1.bmp" << bmp;
+    QTest::newRow("bmp, upper-case extension") << "BitBtn10"
+                                               << "wykres1.BMP" << 0 << "wykres1.BMP" << bmp;
+    QTest::newRow("bmp named as a JPEG") << "BitBtn10"
+                                         << "wykres1.jpg" << 0 << "wykres1.jpg.bmp" << bmp;
+    QTest::newRow("bmp, trailing dot") << "BitBtn10"
+                                       << "wykres1." << 0 << "wykres1.bmp" << bmp;
+    QTest::newRow("points, no extension, Excel") << "BitBtn11"
+                                                 << "wykres1" << 0 << "wykres1.xls" << xls;
+    QTest::newRow("points, no extension, CSV") << "BitBtn11"
+                                               << "wykres1" << 1 << "wykres1.csv" << csv;
+    QTest::newRow("CSV name, Excel filter") << "BitBtn11"
+                                            << "wykres1.csv" << 0 << "wykres1.csv" << csv;
+    QTest::newRow("Excel name, CSV filter") << "BitBtn11"
+                                            << "wykres1.XLS" << 1 << "wykres1.XLS" << xls;
+    QTest::newRow("points, other extension") << "BitBtn11"
+                                             << "wykres1.txt" << 1 << "wykres1.txt.csv" << csv;
+    QTest::newRow("jpg, no extension") << "BitBtn12"
+                                       << "wykres1" << 0 << "wykres1.jpg" << jpg;
+    QTest::newRow("jpg named as a bitmap") << "BitBtn12"
+                                           << "wykres1.bmp" << 0 << "wykres1.bmp.jpg" << jpg;
+}
+
+// A name says what the file holds: the typed extension when it is one of the dialog's formats,
+// otherwise the chosen format's added; one file is written, and told once it is whole.
+void ChartOutputTest::namesSayWhatTheFileHolds()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+
+    QTemporaryDir dir;
+    Fixture f;
+    f.page.resize(800, 500);
+    f.page.SpeedButton15Click();
+    f.samples(3);
+    SavedFiles saved(f.page.findChild<ChartExport *>());
+    f.dialogs.files = {ChosenFile{dir.filePath(typed), filter}};
+    f.child<QPushButton>(button.toLatin1())->click();
+    QVERIFY(f.exported());
+    closeExportWindow();
+    QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.join('\n')));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    const QString path = dir.filePath(written);
+    QCOMPARE(contents(path).left(magic.size()), magic);
+    QCOMPARE(saved.paths, QStringList{path});
+    QCOMPARE(saved.contentsThen, QList<QByteArray>{contents(path)});
+}
+
+void ChartOutputTest::completedNameAsksBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+// The dialog asked about "wykres1", not about the "wykres1.csv" that is written.
+void ChartOutputTest::completedNameAsksBeforeReplacing()
+{
+    QFETCH(bool, replace);
+    QTemporaryDir dir;
+    Fixture f;
+    f.page.SpeedButton15Click();
+    f.samples(3);
+    const QString path = dir.filePath(QStringLiteral("wykres1.csv"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    f.dialogs.files = {ChosenFile{dir.filePath(QStringLiteral("wykres1")), 1}};
+    f.dialogs.answers = {replace};
+    f.child<QPushButton>("BitBtn11")->click();
+    QVERIFY(f.exported());
+    QCOMPARE(f.dialogs.shown.size(), 1);
+    QVERIFY2(f.dialogs.shown[0].startsWith(QStringLiteral("?Plik „%1” już istnieje.").arg(path)),
+             qPrintable(f.dialogs.shown[0]));
+    QCOMPARE(contents(path).startsWith("Index,"), replace);
 }
 
 void ChartOutputTest::bitmapIntoMissingFolderIsReported()
@@ -158,7 +286,9 @@ void ChartOutputTest::bitmapIntoMissingFolderIsReported()
     Fixture f;
     const QString path = dir.filePath(QStringLiteral("brak/wykres.bmp"));
     f.dialogs.files = {ChosenFile{path}};
+    SavedFiles saved(f.page.findChild<ChartExport *>());
     f.child<QPushButton>("BitBtn10")->click();
+    QVERIFY(saved.paths.isEmpty());
     QCOMPARE(f.dialogs.shown.size(), 1);
     QVERIFY2(f.dialogs.shown[0].contains(path), qPrintable(f.dialogs.shown[0]));
     QVERIFY(!QFile::exists(path));
@@ -177,7 +307,8 @@ void ChartOutputTest::spreadsheetOfAllPoints()
     f.dialogs.files = {ChosenFile{path}};
     f.child<QPushButton>("BitBtn11")->click();
     QVERIFY(f.exported());
-    QCOMPARE(f.dialogs.fileRequests[0].filter, QStringLiteral("Excel | *.xls"));
+    QCOMPARE(f.dialogs.fileRequests[0].filter, QStringLiteral("Excel | *.xls | CSV | *.csv"));
+    QVERIFY(f.dialogs.fileRequests[0].defaultSuffix.isEmpty()); // the chosen filter's, added here
     QVERIFY(f.dialogs.shown.isEmpty());
     const QByteArray sheet = contents(path);
     QCOMPARE(sheet.left(4), QByteArray::fromHex("09080800"));
@@ -191,39 +322,98 @@ void ChartOutputTest::spreadsheetOfAllPoints()
     QCOMPARE(sheet.right(4), QByteArray::fromHex("0a000000"));
 }
 
-void ChartOutputTest::jpegCancelledStillOpensExportWindow()
+void ChartOutputTest::cancelledExportLeavesTheOldFile_data()
 {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Przerwij") << false;
+    QTest::newRow("Esc on the progress window") << true;
+}
+
+// Stopped while the sheet is written: the file stays as it was, and only the cancel is told.
+void ChartOutputTest::cancelledExportLeavesTheOldFile()
+{
+    QFETCH(bool, escape);
+    QTemporaryDir dir;
     Fixture f;
+    f.page.SpeedButton15Click();
+    f.samples(50);
+    const QString path = dir.filePath(QStringLiteral("wykres.xls"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    ChartExport *exporter = f.page.findChild<ChartExport *>();
+    JobProgress *progress = exporter->findChild<JobProgress *>();
+    QList<BackgroundJob::Result> results;
+    connect(exporter->findChild<BackgroundJob *>(), &BackgroundJob::finished, this,
+            [&](const BackgroundJob::Result &result) { results << result; });
+    SavedFiles saved(exporter);
+    Gate writing;
+    exporter->exportPoints(path, [&](const ChartData &chart, const QString &target, const auto &report) {
+        writing.pass(); // until the user has answered the progress window
+        return saveSpreadsheet(chart, target, report);
+    });
+    QTRY_VERIFY(progress->window().isVisible());
+    if (escape)
+        QTest::keyClick(&progress->window(), Qt::Key_Escape);
+    else
+        progress->cancelButton()->click();
+    writing.release();
+    QVERIFY(f.exported());
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results[0].cancelled);
+    QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.join('\n')));
+    QCOMPARE(contents(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("wykres.xls")});
+    QVERIFY(saved.paths.isEmpty());
+}
+
+void ChartOutputTest::jpegThenExportWindow_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("name chosen") << true;
+}
+
+// The general export window follows a JPEG written; a cancelled dialog does nothing at all.
+void ChartOutputTest::jpegThenExportWindow()
+{
+    QFETCH(bool, chosen);
+    QTemporaryDir dir;
+    Fixture f;
+    if (chosen)
+        f.dialogs.files = {ChosenFile{dir.filePath(QStringLiteral("wykres.jpg"))}};
     f.child<QPushButton>("BitBtn12")->click();
-    // Opened without a loop of its own: the click has returned with the window up.
-    QStringList opened;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible()) {
-            opened << dialog->windowTitle();
-            QVERIFY(dialog->isModal());
-            dialog->reject();
-        }
-    }
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
+    QCOMPARE(f.dialogs.fileRequests[0].filter, QStringLiteral("JPEG files (*.jpg)|*.jpg"));
     QCOMPARE(f.dialogs.fileRequests[0].defaultSuffix, QStringLiteral("jpg"));
-    QCOMPARE(opened, QStringList{QStringLiteral("Eksport wykresu")});
+    // Opened without a loop of its own: the click has returned with the window up.
+    QCOMPARE(closeExportWindow(), chosen);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             chosen ? QStringList{QStringLiteral("wykres.jpg")} : QStringList{});
 }
 
 void ChartOutputTest::exportWindowFormats_data()
 {
     QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("magic");
 
-    QTest::newRow("PNG") << "PNG" << QByteArray("\x89PNG");
-    QTest::newRow("JPEG") << "JPEG" << QByteArray("\xff\xd8");
-    QTest::newRow("BMP") << "BMP" << QByteArray("BM");
-    QTest::newRow("PDF") << "PDF" << QByteArray("%PDF");
-    QTest::newRow("CSV") << "CSV (wszystkie punkty)" << QByteArray();
+    QTest::newRow("PNG") << "PNG"
+                         << "wykres.png" << QByteArray("\x89PNG");
+    QTest::newRow("JPEG") << "JPEG"
+                          << "wykres.jpg" << QByteArray("\xff\xd8");
+    QTest::newRow("BMP") << "BMP"
+                         << "wykres.bmp" << QByteArray("BM");
+    QTest::newRow("PDF") << "PDF"
+                         << "wykres.pdf" << QByteArray("%PDF");
+    QTest::newRow("CSV") << "CSV (wszystkie punkty)"
+                         << "wykres.csv" << QByteArray();
 }
 
 void ChartOutputTest::exportWindowFormats()
 {
     QFETCH(QString, format);
+    QFETCH(QString, written);
     QFETCH(QByteArray, magic);
 
     QTemporaryDir dir;
@@ -234,17 +424,19 @@ void ChartOutputTest::exportWindowFormats()
     ChartExport *exporter = f.page.findChild<ChartExport *>();
     QVERIFY(exporter);
     ChartExportWindow window(*exporter, f.session.chart(), f.dialogs, &f.page);
-    const QString path = dir.filePath(QStringLiteral("wykres.out"));
-    f.dialogs.files = {ChosenFile{path}};
+    SavedFiles saved(exporter);
+    f.dialogs.files = {ChosenFile{dir.filePath(QStringLiteral("wykres"))}};
     window.exportAs(int(ChartExportWindow::formats().indexOf(format)));
     QVERIFY(f.exported());
     QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.join('\n')));
-    const QByteArray written = contents(path);
-    QVERIFY(!written.isEmpty());
+    const QString path = dir.filePath(written);
+    const QByteArray bytes = contents(path);
+    QVERIFY(!bytes.isEmpty());
     if (magic.isEmpty())
-        QCOMPARE(written.count('\n'), 4); // a title line and the three points
+        QCOMPARE(bytes.count('\n'), 4); // a title line and the three points
     else
-        QCOMPARE(written.left(magic.size()), magic);
+        QCOMPARE(bytes.left(magic.size()), magic);
+    QCOMPARE(saved.paths, QStringList{path});
 }
 
 QTEST_MAIN(ChartOutputTest)

@@ -9,9 +9,12 @@
 #include "Reconnection.h"
 #include "RecordingDialogs.h"
 #include "ScopedWorkDir.h"
+#include "SettingsFile.h"
+#include "UserSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGroupBox>
@@ -85,6 +88,26 @@ struct Rig {
     }
 };
 
+/// The per-user port settings of a fresh installation, for the test and again after it.
+struct FreshUser {
+    FreshUser() { clear(); }
+    ~FreshUser() { clear(); }
+    static void clear()
+    {
+        UserSettings().remove("Polaczenie/port");
+        UserSettings().remove("Polaczenie/portWybrany");
+    }
+};
+
+/// A simulated instrument behind a stable link, as /dev/serial/by-id gives a USB adapter.
+struct LinkedInstrument {
+    QTemporaryDir links;
+    QString path = links.filePath("serial/by-id/usb-KX520S_Symulator_SIM1-if00-port0");
+    bool made = QDir(links.path()).mkpath("serial/by-id");
+    PtyInstrument sim{path.toStdString()};
+    QString port() const { return QString::fromStdString(sim.portName()); }
+};
+
 constexpr int kDoneMark = 3;
 constexpr int kFailedMark = 4;
 
@@ -118,6 +141,9 @@ private slots:
     void unpluggedInstrumentReportsTheClose();
     void connectsAgainBehindTheSameLink();
     void continuousSamplingShowsItsPeriod();
+    void firstStartListsThePortsAndOpensNothing();
+    void longPathConnectsAndIsKeptPerUser();
+    void abortKeepsTheStepsDone();
 };
 
 void ConnectionTest::startUpConnectionReadsEverything()
@@ -377,12 +403,16 @@ void ConnectionTest::unpluggedInstrumentReportsTheClose()
     rig.formChild<QCheckBox>("CheckBox1")->setChecked(true);
     rig.form().SpeedButton10Click();
     QTRY_VERIFY_WITH_TIMEOUT(!value->text().startsWith('-') && lamp->palette().color(QPalette::Window) != dark, 5000);
+    QVERIFY(rig.formChild<QLineEdit>("Edit22")->text() != QStringLiteral("-------------"));
     rig.sim.disconnect();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.program->link().connection().portOpen, 3000);
     QCOMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port " + rig.port()});
     QVERIFY(!rig.program->link().port().running());
-    // Nothing shown as live any more, the run's clock stopped, the wizard ready to connect again.
+    // Nothing shown as live any more (the chart's fields too), the run's clock stopped, the wizard
+    // ready to connect again.
     QCOMPARE(value->text(), QStringLiteral("-------------"));
+    for (const char *field : {"Edit22", "Edit26", "Edit27"})
+        QCOMPARE(rig.formChild<QLineEdit>(field)->text(), QStringLiteral("-------------"));
     QCOMPARE(lamp->palette().color(QPalette::Window), dark);
     const double stoppedAt = rig.program->link().acquisitionTime();
     QTest::qWait(300);
@@ -432,6 +462,93 @@ void ConnectionTest::continuousSamplingShowsItsPeriod()
     // Request and frame of three sensors take 23 bytes, 3.99 ms, on the line; frames handed
     // over only after the 50 ms read gap would make it over 54 ms.
     QVERIFY2(periodMs >= 3.9 && periodMs < 25, qPrintable(QString::number(periodMs)));
+}
+
+void ConnectionTest::firstStartListsThePortsAndOpensNothing()
+{
+    FreshUser fresh;
+    LinkedInstrument instrument;
+    ScopedWorkDir dir;
+    dir.write("config.ini", configText()); // as shipped: COM1
+    RecordingDialogs dialogs;
+    Program program(dialogs);
+    program.wizard().setPorts([&] {
+        return QList<PresentPort>{{"ttyS0", "16550A", "", ""},
+                                  {instrument.port(), "KX520S USB", "Producent", "SIM1", 0x0403, 0x6001}};
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(program.wizard().isVisible(), 3000);
+    QVERIFY(!Rig::timer(&program.main(), "Timer3")->isActive());
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join(" / ")));
+    QVERIFY(!program.link().port().running());
+    QCOMPARE(program.wizard().wizardStep(), 0);
+    auto *hint = program.wizard().findChild<QLabel *>("wskazowka");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QString("Wybierz port przyrządu z listy i naciśnij „Połącz”."));
+    auto *list = program.wizard().findChild<QComboBox *>("ComboBox1");
+    QCOMPARE(list->itemData(0).toString(), instrument.port());
+    for (const char *detail : {"KX520S USB", "Producent", "SIM1"})
+        QVERIFY2(list->itemText(0).contains(detail), qPrintable(list->itemText(0)));
+    QCOMPARE(list->itemText(1), QString("COM1 (ttyS0) – 16550A"));
+
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    program.wizard().BitBtn3Click();
+    QVERIFY(hint->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound, 15000);
+    QVERIFY(dialogs.shown.isEmpty());
+    program.main().closeUnasked();
+    // From now on the start-up connects to the port used.
+    QVERIFY(UserSettings().value("Polaczenie/portWybrany").toBool());
+    QVERIFY(dir.read("config.ini").contains("domyslny_port_com= " + instrument.port().toLatin1() + "\r\n"));
+}
+
+void ConnectionTest::longPathConnectsAndIsKeptPerUser()
+{
+    FreshUser fresh;
+    LinkedInstrument instrument;
+    QVERIFY(instrument.made && instrument.path.size() > Settings::kMaxPortNameLength);
+    ScopedWorkDir dir;
+    dir.write("config.ini", configText("COM3"));
+    {
+        RecordingDialogs dialogs;
+        Program program(dialogs);
+        Rig::timer(&program.main(), "Timer3")->stop();
+        program.wizard().findChild<QComboBox *>("ComboBox1")->setEditText(instrument.path);
+        program.wizard().BitBtn3Click();
+        QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound, 15000);
+        QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join(" / ")));
+        QCOMPARE(program.wizard().findChild<QLabel *>("Label3")->text(), instrument.path);
+        program.main().closeUnasked();
+    }
+    QVERIFY(dir.read("config.ini").contains("domyslny_port_com= COM3\r\n")); // what it held
+    QCOMPARE(UserSettings().value("Polaczenie/port").toString(), instrument.path);
+
+    RecordingDialogs dialogs;
+    Program program(dialogs);
+    QCOMPARE(program.wizard().findChild<QComboBox *>("ComboBox1")->currentText(), instrument.path);
+    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound, 15000); // by itself, at start
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join(" / ")));
+}
+
+void ConnectionTest::abortKeepsTheStepsDone()
+{
+    Rig rig(false);
+    rig.connectByHand();
+    // Up to the sensors' presence: port and identification done.
+    for (int i = 0; i < 100 && rig.wizard().wizardStep() < 5; ++i) {
+        rig.wizard().Timer1Timer();
+        QTest::qWait(60); // a tick's period, for the reply
+    }
+    QCOMPARE(rig.wizard().wizardStep(), 5);
+    rig.wizard().BitBtn2Click();
+    QTRY_COMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port " + rig.port()});
+    for (int image = 5; image <= 12; ++image)
+        QVERIFY2(rig.markIs(image, kDoneMark), qPrintable(QString("Image%1").arg(image)));
+    // The step under way and those not begun did not happen.
+    for (int image = 13; image <= 23; ++image) {
+        QVERIFY2(rig.markIs(image, kFailedMark), qPrintable(QString("Image%1").arg(image)));
+        QVERIFY(rig.wizardChild(QString("Image%1").arg(image))->isVisibleTo(&rig.wizard()));
+    }
 }
 
 QTEST_MAIN(ConnectionTest)

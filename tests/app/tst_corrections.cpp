@@ -1,4 +1,5 @@
 // Corrections and counters: the dialogs, "zeruj", "resetuj", "wyzeruj cykle", "Aktywny".
+#include "MeasurementSession.h"
 #include "PanelsFixture.h"
 
 #include <QtTest>
@@ -10,6 +11,10 @@ private slots:
     void init() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
     void dialogEntry_data();
     void dialogEntry();
+    void dialogLeaving_data();
+    void dialogLeaving();
+    void dialogFieldShowsEightDigits_data();
+    void dialogFieldShowsEightDigits();
     void dialogOpening();
     void dialogOpensCentredAndTakesTheKeys_data();
     void dialogOpensCentredAndTakesTheKeys();
@@ -17,6 +22,8 @@ private slots:
     void zeroNowIsNotUndone();
     void resetWritesInOrder();
     void unpluggedSensorStopsDuringAcquisition();
+    void sensorThatBlinksComesBack_data();
+    void sensorThatBlinksComesBack();
     void cycleResetIsAcknowledged();
 };
 
@@ -34,19 +41,26 @@ void CorrectionsTest::dialogEntry_data()
                             << QString(textAfter);
     };
     const EditState entered = EditState::Entered;
+    // Refused: the text stays as typed, not entered, and the user is told why.
+    const EditState refused = EditState::Typing;
     // Wanted values before typing: UZP 7.25, Offset 3.5, COEF 1.5 for every sensor.
     row("multiplier 1", "SpeedButton6", "2,5", "COEF1", 2.5f, entered, "2,5");
     row("zero position rounded", "SpeedButton4", "1,23456", "UZP1", 1.235f, entered, "1,23456");
     row("multiplier rounded to thousandths", "SpeedButton6", "1,23456", "COEF1", 1.235f, entered, "1,23456");
     row("zero position 2 negative", "SpeedButton7", "-45,0004", "UZP2", -45.0f, entered, "-45,0004");
     row("offset 0", "SpeedButton2", "-12,5", "Offset0", -12.5f, entered, "-12,5");
-    row("offset not a number", "SpeedButton8", "abc", "Offset2", 3.5f, entered, "abc");
-    row("zero position not a number", "SpeedButton1", "12a", "UZP0", 7.25f, entered, "12a");
-    row("multiplier not a number", "SpeedButton9", "abc", "COEF2", 1.5f, entered, "abc");
-    // A refused multiplier shows the kept one, confirmed.
-    row("multiplier 0 refused", "SpeedButton3", "0", "COEF0", 1.5f, EditState::Confirmed, "1,5");
-    row("multiplier rounding to 0 refused", "SpeedButton6", "0,0004", "COEF1", 1.5f, EditState::Confirmed, "1,5");
-    row("multiplier -0 refused", "SpeedButton6", "-0,0004", "COEF1", 1.5f, EditState::Confirmed, "1,5");
+    row("offset at a turn back", "SpeedButton2", "-360", "Offset0", -360.0f, entered, "-360");
+    row("zero position at a turn", "SpeedButton1", "360", "UZP0", 360.0f, entered, "360");
+    row("offset beyond a turn", "SpeedButton2", "360,001", "Offset0", 3.5f, refused, "360,001");
+    row("zero position beyond a turn back", "SpeedButton1", "-361", "UZP0", 7.25f, refused, "-361");
+    row("offset not a number", "SpeedButton8", "abc", "Offset2", 3.5f, refused, "abc");
+    row("zero position not a number", "SpeedButton1", "12a", "UZP0", 7.25f, refused, "12a");
+    row("multiplier not a number", "SpeedButton9", "abc", "COEF2", 1.5f, refused, "abc");
+    row("multiplier 0 refused", "SpeedButton3", "0", "COEF0", 1.5f, refused, "0");
+    row("multiplier rounding to 0 refused", "SpeedButton6", "0,0004", "COEF1", 1.5f, refused, "0,0004");
+    row("multiplier -0 refused", "SpeedButton6", "-0,0004", "COEF1", 1.5f, refused, "-0,0004");
+    row("multiplier at its largest", "SpeedButton6", "10000", "COEF1", 10000.0f, entered, "10000");
+    row("multiplier beyond its largest", "SpeedButton6", "-10000,001", "COEF1", 1.5f, refused, "-10000,001");
 }
 
 void CorrectionsTest::dialogEntry()
@@ -58,6 +72,7 @@ void CorrectionsTest::dialogEntry()
     QFETCH(int, state);
     QFETCH(QString, textAfter);
     Screen screen;
+    screen.dialogs.shown.clear(); // no settings file yet
     screen.program->link().want([](DeviceParams &wanted) {
         for (int i = 0; i < 3; ++i) {
             wanted.UZP[i] = 7.25f;
@@ -82,10 +97,120 @@ void CorrectionsTest::dialogEntry()
     QCOMPARE(correction(taken, member), expected);
     QVERIFY(shows(edit, EditState(state)));
     QCOMPARE(edit->text(), textAfter);
+    // A refusal names the value typed and what would be taken instead.
+    QCOMPARE(screen.dialogs.shown.size(), EditState(state) == EditState::Typing ? 1 : 0);
+    if (!screen.dialogs.shown.isEmpty()) {
+        QVERIFY2(screen.dialogs.shown[0].contains("„" + typed + "”"), qPrintable(screen.dialogs.shown[0]));
+        QVERIFY2(screen.dialogs.shown[0].contains(edit->toolTip()), qPrintable(screen.dialogs.shown[0]));
+    }
     DeviceParams others = set;
     DeviceParams original = before;
     correction(others, member) = correction(original, member);
     QCOMPARE(std::memcmp(&others, &before, sizeof set), 0); // nothing else changed
+}
+
+// What was typed × how the dialog is left × the system's locale: OK takes a valid value as
+// Enter does and closes, a refused one keeps the dialog open with the reason; Esc and the frame's
+// close button take nothing and say nothing.
+void CorrectionsTest::dialogLeaving_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<float>("value");
+    const struct {
+        const char *button, *member;
+    } dialogs[] = {{"SpeedButton5", "Offset1"}, {"SpeedButton6", "COEF1"}};
+    const QLocale locales[] = {QLocale(QLocale::Polish, QLocale::Poland),
+                               QLocale(QLocale::English, QLocale::UnitedStates)};
+    for (const auto &dialog : dialogs) {
+        const bool multiplier = QString(dialog.member).startsWith("COEF");
+        const struct {
+            const char *typed;
+            bool valid;
+            float value;
+        } texts[] = {{"1,5", true, 1.5f}, {"1.5", true, 1.5f}, {"abc", false, 0.0f}, {"0", !multiplier, 0.0f}};
+        for (const auto &text : texts)
+            for (const char *leave : {"Enter", "OK", "Esc", "close"})
+                for (const QLocale &locale : locales)
+                    QTest::addRow("%s %s %s %s", dialog.member, text.typed, leave,
+                                  qPrintable(QLocale::languageToString(locale.language())))
+                        << QString(dialog.button) << QString(dialog.member) << QString(text.typed) << QString(leave)
+                        << locale << text.valid << text.value;
+    }
+}
+
+void CorrectionsTest::dialogLeaving()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, member);
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    QFETCH(QLocale, locale);
+    QFETCH(bool, valid);
+    QFETCH(float, value);
+    QLocale::setDefault(locale);
+    Screen screen;
+    screen.dialogs.shown.clear(); // no settings file yet
+    screen.program->link().want([](DeviceParams &wanted) {
+        wanted.Offset[1] = 3.5f;
+        wanted.COEF[1] = 2.0f;
+    });
+    DeviceParams before = screen.device().Set;
+    screen.click(button);
+    const bool multiplier = member.startsWith("COEF");
+    QWidget &dialog = multiplier ? static_cast<QWidget &>(screen.mnoznik()) : static_cast<QWidget &>(screen.wartosc());
+    QLineEdit *edit = multiplier ? screen.mnoznik().Edit6() : screen.wartosc().Edit1();
+    QVERIFY(dialog.isVisible());
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    if (leave == "Enter")
+        QTest::keyClick(edit, Qt::Key_Return);
+    else if (leave == "OK")
+        dialog.findChild<QAbstractButton *>("BitBtn1")->click();
+    else if (leave == "Esc")
+        QTest::keyClick(edit, Qt::Key_Escape);
+    else
+        dialog.close();
+
+    const bool confirmed = leave == "Enter" || leave == "OK";
+    DeviceParams after = screen.device().Set;
+    QCOMPARE(correction(after, member), confirmed && valid ? value : correction(before, member));
+    QCOMPARE(screen.dialogs.shown.size(), confirmed && !valid ? 1 : 0);
+    QCOMPARE(dialog.isVisible(), leave == "Enter" || (leave == "OK" && !valid));
+    QVERIFY(shows(edit, confirmed && valid ? EditState::Entered : EditState::Typing));
+}
+
+void CorrectionsTest::dialogFieldShowsEightDigits_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("zero position") << "SpeedButton1";
+    QTest::newRow("multiplier") << "SpeedButton3";
+}
+
+// Eight digits stand in the box whole: the text does not scroll when the cursor goes to its end.
+void CorrectionsTest::dialogFieldShowsEightDigits()
+{
+    QFETCH(QString, button);
+    Screen screen;
+    screen.click(button);
+    QLineEdit *edit = button == "SpeedButton3" ? screen.mnoznik().Edit6() : screen.wartosc().Edit1();
+    QVERIFY(QTest::qWaitForWindowExposed(edit->window()));
+    const QString digits(8, QLatin1Char('8'));
+    edit->setText(digits);
+    edit->home(false);
+    edit->repaint();
+    const auto cursorX = [edit] { return edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(); };
+    const int start = cursorX();
+    edit->end(false);
+    edit->repaint();
+    // Within a pixel: the cursor stands on whole pixels, the text's advance need not.
+    const int advance = QFontMetrics(edit->font()).horizontalAdvance(digits);
+    QVERIFY2(qAbs(cursorX() - start - advance) <= 1,
+             qPrintable(QString("%1 of %2").arg(cursorX() - start).arg(advance)));
 }
 
 void CorrectionsTest::dialogOpensCentredAndTakesTheKeys_data()
@@ -154,7 +279,7 @@ void CorrectionsTest::dialogOpening()
 
     dialog.findChild<QAbstractButton *>("BitBtn1")->click();
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(rig.device().Set.Offset[0], 1.5f); // not entered, not taken
+    QCOMPARE(rig.device().Set.Offset[0], 1.59f); // typed and confirmed with OK: taken
     rig.click("SpeedButton8");
     QCOMPARE(dialog.channel, 2);
     QCOMPARE(dialog.Edit1()->text(), QString("7,25"));
@@ -269,13 +394,50 @@ void CorrectionsTest::unpluggedSensorStopsDuringAcquisition()
     rig.click("SpeedButton11");
 }
 
+// One frame without sensor 1, as a loose cable gives, then frames with it again: the box the
+// absence unticked is ticked again, one the operator unticked stays so.
+void CorrectionsTest::sensorThatBlinksComesBack_data()
+{
+    QTest::addColumn<bool>("operatorUnticks");
+    QTest::addColumn<bool>("operatorTicksWhileAbsent");
+    QTest::addColumn<bool>("activeAfter");
+    QTest::newRow("unticked by the absence") << false << false << true;
+    QTest::newRow("unticked by the operator") << true << false << false;
+    QTest::newRow("ticked by the operator while absent") << true << true << true;
+}
+
+void CorrectionsTest::sensorThatBlinksComesBack()
+{
+    QFETCH(bool, operatorUnticks);
+    QFETCH(bool, operatorTicksWhileAbsent);
+    QFETCH(bool, activeAfter);
+    Rig rig;
+    QVERIFY(rig.settle());
+    DeviceLink &link = rig.program->link();
+    auto *active = rig.child<QCheckBox>("CheckBox2");
+    active->setChecked(true);
+    link.HandleBurst(measurementFrame(0x0F, {1, 0, 2, 0, 3, 0}), {});
+    QVERIFY(active->isChecked());
+    if (operatorUnticks)
+        active->click();
+    link.HandleBurst(measurementFrame(0x0D, {1, 0, 3, 0}), {});
+    QVERIFY(!active->isChecked());
+    if (operatorTicksWhileAbsent) {
+        active->click();
+        QVERIFY(!active->isChecked()); // refused while the sensor is absent
+    }
+    link.HandleBurst(measurementFrame(0x0F, {1, 0, 2, 0, 3, 0}), {});
+    QCOMPARE(active->isChecked(), activeAfter);
+    QCOMPARE(rig.program->session().activeChannels()[1], activeAfter);
+}
+
 void CorrectionsTest::cycleResetIsAcknowledged()
 {
     Rig rig;
     QVERIFY(rig.settle());
     const ParameterSync &sync = rig.program->link().synchronisation();
     // A frame that reports 5 cycles of sensor 1, all sensors present.
-    rig.program->link().HandleBurst(measurementFrame(0x0F, {0, 0, 0, 5, 0, 0}), 0);
+    rig.program->link().HandleBurst(measurementFrame(0x0F, {0, 0, 0, 5, 0, 0}), {});
     QCOMPARE(rig.program->link().channels().cycleCount[1], 5.0f);
     rig.trace.lines.clear();
     // The ticks are made by hand while the reset is under way: a reply slower than a tick on a

@@ -14,8 +14,10 @@
 #include "RegisterPage.h"
 #include "RegisterTableModel.h"
 #include "ScopedWorkDir.h"
+#include "UserSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -73,6 +75,7 @@ void sample(Program &program, int count)
     for (int i = 0; i < count; ++i) {
         Sample s;
         s.time = 0.01 * i;
+        s.base = program.link().timeBase();
         s.value = {float(i) + 0.5f, float(-i) * 0.25f, 359.75f - float(i)};
         s.present = {true, i % 3 != 0, true};
         s.pk1 = i % 2 == 0;
@@ -97,6 +100,62 @@ class TestJournalRecovery : public QObject {
     Q_OBJECT
 
 private slots:
+    // How the settings become the kept runs' limits at a start: a folder of 7 MB with runs 2 to 29
+    // days old stays whole under every setting that is no limit, the default included, and a
+    // limit of 0.002 GB keeps the newest 2 MB.
+    void keptRunLimitsFromTheSettings_data()
+    {
+        QTest::addColumn<QVariant>("maxTotalGB");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("missing") << QVariant() << 10;
+        QTest::newRow("0") << QVariant("0") << 10;
+        QTest::newRow("negative") << QVariant("-3") << 10;
+        QTest::newRow("not a number") << QVariant("dużo") << 10;
+        QTest::newRow("5 GB") << QVariant("5") << 10;
+        QTest::newRow("0.002 GB") << QVariant("0.002") << 2;
+    }
+    void keptRunLimitsFromTheSettings()
+    {
+        QFETCH(QVariant, maxTotalGB);
+        QFETCH(int, kept);
+        ScopedWorkDir dir;
+        dir.write("config.ini", configText());
+        QDir folder(dir.path());
+        QVERIFY(folder.mkpath("pomiary") && folder.cd("pomiary"));
+        const QDateTime now = QDateTime::currentDateTime();
+        QByteArray records;
+        ChartSample point;
+        point.active[0] = true;
+        for (int i = 0; i < 700'000 / int(JournalFormat::RecordSize); ++i) {
+            point.measTime = i * 0.005;
+            const auto bytes = JournalFormat::encode(JournalRecord::chartPoint(point));
+            records.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        }
+        for (int days = 2; days <= 29; days += 3) {
+            QFile run(folder.filePath(QStringLiteral("journal-%1.kxj").arg(days)));
+            const auto header = JournalFormat::encodeHeader(now.addDays(-days).toMSecsSinceEpoch());
+            QVERIFY(run.open(QIODevice::WriteOnly));
+            run.write(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
+            run.write(records);
+            QVERIFY(run.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+        }
+        const QString key = QStringLiteral("KeptRuns/maxTotalGB");
+        UserSettings().remove(QStringLiteral("KeptRuns"));
+        if (maxTotalGB.isValid())
+            UserSettings().setValue(key, maxTotalGB);
+        {
+            RecordingDialogs dialogs;
+            Program program(dialogs);
+        }
+        UserSettings().remove(QStringLiteral("KeptRuns"));
+        QStringList expected;
+        for (int days = 2; days < 2 + 3 * kept; days += 3)
+            expected << QStringLiteral("journal-%1.kxj").arg(days);
+        QStringList left = folder.entryList(QDir::Files);
+        std::sort(left.begin(), left.end(), [](const QString &a, const QString &b) { return a.size() < b.size() || (a.size() == b.size() && a < b); });
+        QCOMPARE(left, expected);
+    }
+
     // The program goes without a clean exit; the next start asks once and rebuilds the chart
     // points and register rows exactly. Refused, the run is kept aside and nothing is rebuilt.
     void recoveredAfterAnUncleanEnd()

@@ -10,11 +10,13 @@
 #include "PtyPair.h"
 #include "RecordingDialogs.h"
 #include "ScopedWorkDir.h"
+#include "UserSettings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -44,6 +46,7 @@ class MainWindowTest : public QObject {
 private slots:
     void fileDialogFilters_data();
     void fileDialogFilters();
+    void fileDialogsOpenLargeAndKeepTheirSize();
     void fileDialogFolder_data();
     void fileDialogFolder();
     void sevenWindowsInTheirOrder();
@@ -80,6 +83,9 @@ void MainWindowTest::sevenWindowsInTheirOrder()
         QCOMPARE(windows[i]->windowTitle(), captions[i]);
         if (i == 0)
             QCOMPARE(program.main().centralWidget()->size(), sizes[i]);
+        else if (QStringList{"TMnoznikForm", "TWartoscForm", "TO_programieForm"}.contains(classes[i]))
+            // as wide as the folders' names or eight digits need
+            QVERIFY(windows[i]->width() >= sizes[i].width() && windows[i]->height() == sizes[i].height());
         else
             QCOMPARE(windows[i]->size(), sizes[i]);
         QVERIFY2(!windows[i]->isVisible(), "every window starts hidden");
@@ -318,8 +324,12 @@ void MainWindowTest::smallWindowsTakeTheKeys()
     holdStartUpConnection(program.main());
     program.main().show();
     QVERIFY(QTest::qWaitForWindowActive(&program.main()));
-    const auto opened = [](QWidget *window, const char *focused) {
+    const QPoint mainCentre = program.main().frameGeometry().center();
+    const auto opened = [&](QWidget *window, const char *focused) {
         QVERIFY(QTest::qWaitForWindowActive(window));
+        // Over the main window, where the eye is, not in the screen's corner.
+        QVERIFY2(window->frameGeometry().contains(mainCentre), window->metaObject()->className());
+        QVERIFY(window->frameGeometry().topLeft() != QPoint(0, 0));
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
         QWidget *expected = window->findChild<QWidget *>(focused);
@@ -335,6 +345,8 @@ void MainWindowTest::smallWindowsTakeTheKeys()
     QVERIFY(QTest::qWaitForWindowActive(&program.main()));
     QTest::keyClick(&program.main(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(program.monitor().isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&program.monitor()));
+    QVERIFY(program.monitor().frameGeometry().contains(mainCentre));
 }
 
 void MainWindowTest::fileDialogFilters_data()
@@ -352,6 +364,33 @@ void MainWindowTest::fileDialogFilters()
     QFETCH(QString, filter);
     QFETCH(QStringList, shown);
     QCOMPARE(nameFilters(filter), shown);
+}
+
+void MainWindowTest::fileDialogsOpenLargeAndKeepTheirSize()
+{
+    UserSettings().remove(QStringLiteral("FileDialogs/size"));
+    MessageBoxDialogs dialogs;
+    QList<QSize> opened;
+    const auto answer = [&](const QSize &resizeTo) {
+        QTimer::singleShot(0, [&, resizeTo] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened << dialog->size();
+            if (resizeTo.isValid())
+                dialog->resize(resizeTo);
+            dialog->reject();
+        });
+    };
+    answer(QSize(1000, 640));
+    QVERIFY(!dialogs.saveFile({QStringLiteral("Zapisz"), QStringLiteral("Tekst|*.txt")}));
+    answer(QSize());
+    QVERIFY(!dialogs.openFile({QStringLiteral("Otwórz"), QStringLiteral("Tekst|*.txt")}));
+    UserSettings().remove(QStringLiteral("FileDialogs/size"));
+    QCOMPARE(opened.size(), 2);
+    QVERIFY2(opened[0].width() >= 800 && opened[0].height() >= 500,
+             qPrintable(QString("%1×%2").arg(opened[0].width()).arg(opened[0].height())));
+    QCOMPARE(opened[1], QSize(1000, 640));
 }
 
 void MainWindowTest::fileDialogFolder_data()

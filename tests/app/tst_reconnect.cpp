@@ -228,7 +228,7 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     checkRowsFollowTheClock(rows, AbsenceMs / 1000.0, continuous ? 0.0 : 0.05);
     const ChartData &chart = rig.session().chart();
     QCOMPARE(chart.gaps().size(), std::size_t(1));
-    const double gap = chart.gaps().front();
+    const double gap = chart.gaps().front().at;
     QVERIFY(chart.series(0).size() >= pointsBefore + 10);
     QVERIFY(chart.series(0).x(0) < gap && chart.series(0).x(chart.series(0).size() - 1) > gap + 2.8);
     QVERIFY(chart.gapBetween(chart.series(0).x(chart.series(0).lowerBound(gap) - 1),

@@ -24,8 +24,15 @@ const QDateTime kNow(QDate(2024, 3, 5), QTime(14, 7, 9));
 struct Fixture {
     RecordingDialogs dialogs;
     double measTime = 1.5;
-    MeasurementSession session{{[this] { return measTime; }, [this](double s) { measTime = s; }, [] { return kNow; }}};
-    RegisterFileInfo info{QStringLiteral("KX520S"), 1.5, false, 100, kNow, {true, true, true}};
+    std::uint64_t timeBase = 1; ///< a new one at each START
+    MeasurementSession session{{.now = [this] { return measTime; },
+                                .set = [this](double s) { measTime = s; },
+                                .localTime = [] { return kNow; },
+                                .timeBase =
+                                    [this] {
+                                        return TimeBase{timeBase, 0};
+                                    }}};
+    RegisterFileInfo info{QStringLiteral("KX520S"), false, 100, kNow, {true, true, true}};
     RegisterPage page{dialogs, session, [this] { return info; }};
 
     /// The readout shows a sample taken while the given channels were active; it is not registered.
@@ -48,6 +55,8 @@ struct Fixture {
     {
         Sample s;
         s.time = measTime;
+        s.utcMs = kNow.toMSecsSinceEpoch();
+        s.base = {timeBase, 0};
         s.value = values;
         s.present = {true, true, true};
         s.pk1 = true;
@@ -92,9 +101,13 @@ private slots:
     void registration();
     void uncheckedTimeLeavesEarlierRows();
     void autoRegistration();
+    void readingByHandNeedsOneOfTheRun_data();
+    void readingByHandNeedsOneOfTheRun();
     void indexColumnWidensPastSixDigits();
     void dayOfRowsShowsOnlyItsWindow();
     void newestRowIsLastVisible();
+    void newestRowStaysVisibleAfterAResize_data();
+    void newestRowStaysVisibleAfterAResize();
     void clearAsksFirst_data();
     void clearAsksFirst();
     void cellsDrawnByColumn();
@@ -103,7 +116,9 @@ private slots:
     void saveBeforeSaveAs();
     void saveAsThenSave();
     void saveTakesTheChosenFilter();
+    void durationOfASaveAfterStop();
     void failedSaveIsReported();
+    void cancelledSaveLeavesTheOldFile();
     void progressShowsAndCancels();
 };
 
@@ -203,6 +218,55 @@ void RegisterPageTest::autoRegistration()
     QCOMPARE(f.page.table().rowCount(), 2);
 }
 
+void RegisterPageTest::readingByHandNeedsOneOfTheRun_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("cells"); // of the row "Odczytaj pozycje" adds; none for no row
+
+    QTest::newRow("running") << "running" << QStringList{"0 ", "2,000", "12,3456", "200,5000", "5,0000", "", ""};
+    QTest::newRow("paused") << "paused" << QStringList{"0 ", "1,500", "12,3456", "200,5000", "5,0000", "", ""};
+    QTest::newRow("stopped") << "stopped" << QStringList{};
+    QTest::newRow("STOP, then a reading of the run it ended") << "late reading" << QStringList{};
+    QTest::newRow("START, nothing read yet") << "started" << QStringList{};
+    QTest::newRow("START, then a reading")
+        << "started, read" << QStringList{"0 ", "0,250", "1,0000", "2,0000", "3,0000", "", ""};
+}
+
+// The readout shows the reading taken at 1.5 s; "Odczytaj pozycje" registers only a reading of
+// the run under way, never an old one at the time of a run that has not begun.
+void RegisterPageTest::readingByHandNeedsOneOfTheRun()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, cells);
+    Fixture f;
+    f.box("CheckBox16")->click();
+    if (state == "running") {
+        f.measTime = 2.0;
+    } else if (state == "stopped") {
+        f.measTime = 0;
+    } else if (state == "late reading") {
+        f.measTime = 3.0;
+        const Sample late = f.sample();
+        f.measTime = 0;
+        f.session.takeSample(late);
+    } else if (state.startsWith("started")) {
+        f.measTime = 0;
+        ++f.timeBase;
+        if (state == "started, read") {
+            f.measTime = 0.25;
+            f.session.takeSample(f.sample({1.0f, 2.0f, 3.0f}));
+        }
+    }
+    f.button("BitBtn5")->click();
+    if (cells.isEmpty()) {
+        QCOMPARE(f.page.table().rowCount(), 1);
+        QCOMPARE(f.session.rows().size(), 0);
+    } else {
+        QCOMPARE(f.session.rows().size(), 1);
+        QCOMPARE(f.row(0), cells);
+    }
+}
+
 void RegisterPageTest::indexColumnWidensPastSixDigits()
 {
     Fixture f;
@@ -287,6 +351,33 @@ void RegisterPageTest::newestRowIsLastVisible()
         QCOMPARE(f.page.table().rowCount(), std::min(n, fitting));
         QCOMPARE(grid->verticalHeader()->offset(), 0);
     }
+}
+
+// Sampling stopped, the page made smaller or larger: the newest row is still the last visible
+// one and the scroll bar at its end.
+void RegisterPageTest::newestRowStaysVisibleAfterAResize_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("smaller") << 300;
+    QTest::newRow("larger") << 800;
+}
+
+void RegisterPageTest::newestRowStaysVisibleAfterAResize()
+{
+    QFETCH(int, height);
+    Fixture f;
+    constexpr int Rows = 200;
+    for (int n = 0; n < Rows; ++n)
+        f.page.BitBtn5Click();
+    QTRY_COMPARE(f.page.table().firstRow(), f.page.table().lastFirstRow());
+    f.page.resize(940, height);
+    auto *bar = f.page.findChild<QScrollBar *>(QStringLiteral("StringGrid1Rows"));
+    const int fitting = f.grid()->viewport()->height() / 20;
+    QTRY_COMPARE(f.page.table().rowCount(), fitting);
+    QCOMPARE(f.page.table().firstRow(), qint64(Rows - fitting));
+    QCOMPARE(f.row(Rows - 1).at(0), QStringLiteral("%1 ").arg(Rows - 1));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bar->maximum(), Rows - fitting);
 }
 
 void RegisterPageTest::clearAsksFirst_data()
@@ -430,12 +521,42 @@ void RegisterPageTest::saveTakesTheChosenFilter()
     QTemporaryDir dir;
     f.page.BitBtn5Click();
     f.dialogs.files = {ChosenFile{dir.filePath(QStringLiteral("pomiar")), 1}};
+    QStringList saved;
+    QList<QByteArray> savedContents;
+    connect(&f.page, &RegisterPage::fileSaved, this, [&](const QString &path) {
+        saved << path;
+        savedContents << contents(path);
+    });
     f.button("BitBtn1")->click();
     QVERIFY(f.saved());
     QVERIFY(f.dialogs.shown.isEmpty());
-    QVERIFY(contents(dir.filePath(QStringLiteral("pomiar.xls")))
-                .startsWith("typ urz\xb9"
-                            "dzenia=\tKX520S\r\n"));
+    const QString path = dir.filePath(QStringLiteral("pomiar.xls"));
+    QVERIFY(contents(path).startsWith("typ urz\xb9"
+                                      "dzenia=\tKX520S\r\n"));
+    // Told once the file is whole.
+    QCOMPARE(saved, QStringList{path});
+    QCOMPARE(savedContents, QList<QByteArray>{contents(path)});
+}
+
+// Rows registered with every sample, then STOP (the time shows 0 again): the header states the
+// time the rows span.
+void RegisterPageTest::durationOfASaveAfterStop()
+{
+    Fixture f;
+    for (double time : {2.0, 2.5, 4.25}) {
+        f.measTime = time;
+        f.session.takeSample(f.sample());
+    }
+    f.measTime = 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pomiar.txt"));
+    f.dialogs.files = {ChosenFile{path, 0}};
+    f.button("BitBtn1")->click();
+    QVERIFY(f.saved());
+    const QByteArray saved = contents(path);
+    QVERIFY2(saved.contains("czas trwania pomiaru= \t2.25 [s]\r\nIlosc pr\xf3"
+                            "bek= \t\t3\r\n"),
+             saved.left(300).constData());
 }
 
 void RegisterPageTest::failedSaveIsReported()
@@ -444,11 +565,48 @@ void RegisterPageTest::failedSaveIsReported()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("brak/pomiar.txt"));
     f.dialogs.files = {ChosenFile{path, 0}};
+    QSignalSpy saved(&f.page, &RegisterPage::fileSaved);
     f.button("BitBtn1")->click();
     QVERIFY(f.saved());
+    QVERIFY(saved.isEmpty());
     QCOMPARE(f.dialogs.shown.size(), 1);
     QVERIFY2(f.dialogs.shown.at(0).contains(QStringLiteral("nie został zapisany")), qPrintable(f.dialogs.shown.at(0)));
     QVERIFY(!QFile::exists(path));
+}
+
+// "Przerwij" as the save starts: the old file stays, and nothing claims it was or was not saved.
+void RegisterPageTest::cancelledSaveLeavesTheOldFile()
+{
+    Fixture f;
+    // Rows enough for a save that takes a while.
+    RegisterStore rows;
+    RegisterRow row;
+    row.flags = RegisterRow::SampleNumber | RegisterRow::MeasTime | RegisterRow::Channel0 | RegisterRow::Reading0;
+    for (int i = 0; i < 500000; ++i) {
+        row.measTime = i * 0.005;
+        row.value[0] = float(i % 360);
+        rows.append(row);
+    }
+    f.session.adopt(ChartData(), std::move(rows), 2500);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pomiar.txt"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    QList<BackgroundJob::Result> results;
+    connect(f.page.findChild<BackgroundJob *>(), &BackgroundJob::finished, this,
+            [&](const BackgroundJob::Result &result) { results << result; });
+    f.dialogs.files = {ChosenFile{path, 0}};
+    f.button("BitBtn1")->click();
+    f.page.findChild<JobProgress *>()->cancelButton()->click();
+    QVERIFY(f.saved());
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results[0].cancelled);
+    QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.join('\n')));
+    QCOMPARE(contents(path), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("pomiar.txt")});
+    QVERIFY(f.button("BitBtn4")->isEnabled());
+    QVERIFY(f.session.unsavedWork());
 }
 
 void RegisterPageTest::progressShowsAndCancels()

@@ -50,7 +50,7 @@ struct Screen {
     }
 
     TForm1 &form() { return program->main(); }
-    void feed(const QByteArray &burst) { program->link().HandleBurst(burst, program->link().acquisitionTime()); }
+    void feed(const QByteArray &burst) { program->link().HandleBurst(burst, {program->link().acquisitionTime()}); }
 
     /// A control's text by name; "wartosc." and "mnoznik." name the dialogs' own controls.
     QString text(const QString &qualified)
@@ -384,18 +384,23 @@ void ReplyViewTest::resolutionEntry()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(screen.program->link().device().Set.Res[0], 3000.0f);
     QCOMPARE(list->currentText(), QString("----"));
-    edit->setText("2147483647");
+    edit->setText("32768");
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(screen.program->link().device().Set.Res[0], 2147483648.0f);
-    QCOMPARE(list->currentText(), QString("----"));
-    edit->setText("abc");
-    QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(screen.program->link().device().Set.Res[0], 2147483648.0f);
+    QCOMPARE(screen.program->link().device().Set.Res[0], 32768.0f);
+    QCOMPARE(list->currentText(), QString("15bit"));
+    // Beyond what the instrument takes, or no number: refused, and the list stays.
+    for (const char *refused : {"32769", "abc"}) {
+        edit->setText(refused);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(screen.program->link().device().Set.Res[0], 32768.0f);
+        QCOMPARE(list->currentText(), QString("15bit"));
+    }
+    QCOMPARE(screen.dialogs.shown.size(), 2);
 
     screen.feed(replyFrame(CMD_LED, {1, 0, 0, 0})); // the panel is about to be refreshed
     edit->setText("256");
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(screen.program->link().device().Set.Res[0], 2147483648.0f);
+    QCOMPARE(screen.program->link().device().Set.Res[0], 32768.0f);
 }
 
 void ReplyViewTest::monitorMenusClear()

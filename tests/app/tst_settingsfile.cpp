@@ -139,6 +139,8 @@ private slots:
     void nothingReadLeavesEverythingUnset();
     void portThatWouldNotReadBackIsWrittenAsCom1_data();
     void portThatWouldNotReadBackIsWrittenAsCom1();
+    void longPortIsKeptPerUser_data();
+    void longPortIsKeptPerUser();
     void saveReplacesTheFile();
     void failedSaveSaysWhyAndLeavesNoFile();
 };
@@ -313,6 +315,47 @@ void SettingsFileTest::portThatWouldNotReadBackIsWrittenAsCom1()
     settings.portName = written;
     compareSettings(readSettings(bytes), settings); // nothing after the port shifted
     QCOMPARE(portNameOrDefault(port), written);
+}
+
+void SettingsFileTest::longPortIsKeptPerUser_data()
+{
+    QTest::addColumn<QString>("inUse");
+    QTest::addColumn<QString>("heldByFile");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("perUser");
+    QTest::newRow("short name to the file") << "ttyUSB0"
+                                            << "COM3"
+                                            << "ttyUSB0"
+                                            << "";
+    QTest::newRow("as long as the line holds") << "/dev/ttyUSB0123"
+                                               << "COM3"
+                                               << "/dev/ttyUSB0123"
+                                               << "";
+    QTest::newRow("longer: kept per user") << "/dev/serial/by-id/usb-FTDI_A1-if00-port0"
+                                           << "COM3"
+                                           << "COM3"
+                                           << "/dev/serial/by-id/usb-FTDI_A1-if00-port0";
+    QTest::newRow("blank inside: kept per user") << "/dev/serial/by-id/usb-A B"
+                                                 << "ttyACM0"
+                                                 << "ttyACM0"
+                                                 << "/dev/serial/by-id/usb-A B";
+    QTest::newRow("file held nothing") << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0"
+                                       << ""
+                                       << "COM1"
+                                       << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0";
+}
+
+void SettingsFileTest::longPortIsKeptPerUser()
+{
+    QFETCH(QString, inUse);
+    QFETCH(QString, heldByFile);
+    QFETCH(QString, line);
+    QFETCH(QString, perUser);
+    const PortKeeping kept = keepPort(inUse, heldByFile);
+    QCOMPARE(kept.line, line);
+    QCOMPARE(kept.perUser, perUser);
+    // Read back at the next start: the port in use again.
+    QCOMPARE(startPort(kept.line, kept.perUser), inUse);
 }
 
 void SettingsFileTest::saveReplacesTheFile()

@@ -42,12 +42,14 @@ void SettingsPanelTest::guardedLedBox()
     QVERIFY(shows(led, EditState::Typing));
     QTest::keyClick(led, Qt::Key_Return);
     QCOMPARE(device.Set.LED, 3);
-    typeAndEnter(led, "15"); // beyond the arrows, taken as typed
-    QCOMPARE(device.Set.LED, 15);
+    QVERIFY(shows(led, EditState::Typing)); // the emptied box is refused, aloud
+    QCOMPARE(screen.dialogs.shown.size(), 1);
+    typeAndEnter(led, "9");
+    QCOMPARE(device.Set.LED, 9);
     QVERIFY(shows(led, EditState::Entered));
     typeAndEnter(led, "abc");
-    QCOMPARE(device.Set.LED, 15);
-    QVERIFY(shows(led, EditState::Entered));
+    QCOMPARE(device.Set.LED, 9);
+    QVERIFY(shows(led, EditState::Typing));
 }
 
 void SettingsPanelTest::refreshKeepsTypedText()
@@ -82,7 +84,8 @@ void SettingsPanelTest::thresholds_data()
     QTest::newRow("P1 rounded") << QString("Edit6") << QString("12,3456") << 12.346f << 4.0f;
     QTest::newRow("P2 as read") << QString("Edit7") << QString("12,3456") << 3.0f << 12.3456f;
     QTest::newRow("P1 not a number") << QString("Edit6") << QString("12a") << 3.0f << 4.0f;
-    QTest::newRow("P2 negative") << QString("Edit7") << QString("-0,0001") << 3.0f << -0.0001f;
+    QTest::newRow("P2 below a turn") << QString("Edit7") << QString("-0,0001") << 3.0f << 4.0f;
+    QTest::newRow("P1 rounded onto a turn") << QString("Edit6") << QString("360,0004") << 360.0f << 4.0f;
 }
 
 void SettingsPanelTest::thresholds()
@@ -104,7 +107,9 @@ void SettingsPanelTest::thresholds()
     typeAndEnter(box, typed);
     QCOMPARE(device.Set.PK1, pk1);
     QCOMPARE(device.Set.PK2, pk2);
-    QVERIFY(shows(box, EditState::Entered));
+    const bool taken = device.Set.PK1 != 3.0f || device.Set.PK2 != 4.0f;
+    QVERIFY(shows(box, taken ? EditState::Entered : EditState::Typing));
+    QCOMPARE(screen.dialogs.shown.size(), taken ? 0 : 1);
 }
 
 void SettingsPanelTest::guardedArrows()

@@ -1,5 +1,6 @@
 // What happens before the main window: the working folder, one program per folder, Qt's texts
 // in Polish, and an end asked for by a signal.
+#include "CommandLine.h"
 #include "QtTranslation.h"
 #include "RecordingDialogs.h"
 #include "WorkingFolder.h"
@@ -65,6 +66,10 @@ private slots:
     void terminationSignalClosesCleanly();
     void qtTextsArePolish();
     void missingTranslationIsNotFatal();
+    void commandLine_data();
+    void commandLine();
+    void helpAndVersionWithoutADisplay_data();
+    void helpAndVersionWithoutADisplay();
 };
 
 void StartupTest::folderChoice_data()
@@ -197,6 +202,66 @@ void StartupTest::missingTranslationIsNotFatal()
     QVERIFY(!installPolishQtTexts(translator, empty.path()));
     QMessageBox box(QMessageBox::Question, "KX520S-PC", "?", QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QString("Yes"));
+}
+
+void StartupTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("mqtt");
+    using A = CommandLine::Action;
+    QTest::newRow("nothing") << QStringList{} << int(A::Run) << QString();
+    QTest::newRow("broker") << QStringList{"--mqtt=mqtt://h:1884/p"} << int(A::Run) << "mqtt://h:1884/p";
+    QTest::newRow("Qt's own option") << QStringList{"-platform", "xcb"} << int(A::Run) << QString();
+    QTest::newRow("help") << QStringList{"--help"} << int(A::Help) << QString();
+    QTest::newRow("help, short") << QStringList{"-h"} << int(A::Help) << QString();
+    QTest::newRow("help after a broker") << QStringList{"--mqtt=mqtt://h/p", "--help"} << int(A::Help) << QString();
+    QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << QString();
+    QTest::newRow("unknown") << QStringList{"--mqt=mqtt://h/p"} << int(A::Refuse) << QString();
+}
+
+void StartupTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, mqtt);
+    const CommandLine line = readCommandLine(QStringList{"kx520s-pc"} + arguments);
+    QCOMPARE(int(line.action), action);
+    QCOMPARE(line.mqttAddress, mqtt);
+    QCOMPARE(line.problem.isEmpty(), action != int(CommandLine::Action::Refuse));
+}
+
+// As any Linux program: answered and ended at once, with no display to open windows on.
+void StartupTest::helpAndVersionWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("help") << "--help" << 0 << "--mqtt=mqtt://HOST";
+    QTest::newRow("version") << "--version" << 0 << "kx520s-pc 1.0";
+    QTest::newRow("unknown") << "--nieznana" << 2 << "nieznana opcja";
+}
+
+void StartupTest::helpAndVersionWithoutADisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(int, exitCode);
+    QFETCH(QString, printed);
+    QTemporaryDir folder;
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    environment.insert("XDG_DATA_HOME", folder.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KX_PROGRAM), {option});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    QVERIFY2(output.contains(printed), qPrintable(output));
+    QVERIFY(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty()); // nothing set up
 }
 
 QTEST_MAIN(StartupTest)

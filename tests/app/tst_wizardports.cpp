@@ -1,8 +1,12 @@
 #include "AsystenLaczenia.h"
 #include "DeviceLink.h"
+#include "PtyPair.h"
 #include "RecordingDialogs.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -34,6 +38,9 @@ private slots:
     void choosingPutsTheBareName();
     void overlongNameLeftOut();
     void newPortAppearsAtTheNextShowing();
+    void refreshButtonListsAgain();
+    void failedOpenSaysWhatHappened_data();
+    void failedOpenSaysWhatHappened();
 };
 
 void WizardPortsTest::presentPortsDescribed_data()
@@ -99,6 +106,64 @@ void WizardPortsTest::newPortAppearsAtTheNextShowing()
     const int line = w.line("ttyACM0");
     QVERIFY(line >= 0);
     QVERIFY(w.list->itemText(line).contains("Modem"));
+}
+
+void WizardPortsTest::refreshButtonListsAgain()
+{
+    Wizard w;
+    w.form.show();
+    w.list->setEditText("/dev/serial/by-id/usb-KX520S_A1-if00-port0");
+    w.present.prepend({"ttyUSB1", "Drugi adapter", "", "", 0x0403, 0x6001});
+    QCOMPARE(w.line("ttyUSB1"), -1);
+    w.form.findChild<QToolButton *>("odswiezPorty")->click();
+    QCOMPARE(w.line("ttyUSB1"), 0); // a USB adapter heads the list
+    QVERIFY(w.list->itemText(0).contains("Drugi adapter"));
+    QCOMPARE(w.list->currentText(), QString("/dev/serial/by-id/usb-KX520S_A1-if00-port0")); // kept whole
+}
+
+void WizardPortsTest::failedOpenSaysWhatHappened_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("no such port") << "ttyNONE7"
+                                  << "Nie znaleziono wybranego portu COM";
+    QTest::newRow("path to nothing") << "/dev/serial/by-id/usb-none"
+                                     << "Nie znaleziono wybranego portu COM";
+    QTest::newRow("busy") << "@held"
+                          << "Wybrany port jest zajęty";
+    QTest::newRow("not a terminal") << "null"
+                                    << "Wybrane urządzenie nie jest portem szeregowym";
+    QTest::newRow("folder, not a device") << "@folder"
+                                          << "Wybrane urządzenie nie jest portem szeregowym";
+    QTest::newRow("name longer than a port's") << "ttyACM123456789"
+                                               << "Nieprawidłowa nazwa portu";
+}
+
+void WizardPortsTest::failedOpenSaysWhatHappened()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, headline);
+    PtyPair pty;
+    QVERIFY(pty.ok());
+    Tserial_event holder;
+    QCOMPARE(holder.open(pty.portName().constData(), 57600, 0, 8, false), 0);
+    QTemporaryDir folder;
+    if (typed == "@held")
+        typed = pty.portName();
+    else if (typed == "@folder")
+        typed = folder.path();
+
+    Wizard w;
+    w.form.show();
+    w.list->setEditText(typed);
+    QSignalSpy tried(&w.form, &TAsystentForm::openFinished);
+    w.form.BitBtn3Click();
+    QVERIFY(tried.wait());
+    QCOMPARE(tried.first().first().toBool(), false);
+    QCOMPARE(w.dialogs.shown.size(), 1);
+    QVERIFY2(w.dialogs.shown[0].startsWith(headline + "\n"), qPrintable(w.dialogs.shown[0]));
+    QVERIFY(!w.link.connection().portOpen);
+    holder.close();
 }
 
 QTEST_MAIN(WizardPortsTest)

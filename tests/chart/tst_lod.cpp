@@ -156,6 +156,41 @@ private slots:
             QCOMPARE(difference.detached, 0);
         }
     }
+
+    // Drawing a live series frame by frame reduces only what arrived since the last frame; the
+    // points it keeps are those a fresh reduction finds, spikes near the live end included.
+    void incrementalMatchesFresh_data()
+    {
+        QTest::addColumn<int>("step"); // points arriving between two frames
+        QTest::newRow("one point a frame") << 1;
+        QTest::newRow("a few points a frame") << 7;
+        QTest::newRow("a column's worth a frame") << 97;
+    }
+    void incrementalMatchesFresh()
+    {
+        QFETCH(int, step);
+        constexpr int Points = 6000;
+        constexpr double XMax = Points * 0.005;
+        PointSeries series;
+        ReducedSeries live;
+        QRandomGenerator random(7);
+        for (int i = 0; i < Points;) {
+            for (int k = 0; k < step && i < Points; ++k, ++i) {
+                // A spike now and then, that the last half column must not lose.
+                const double y = i % 53 == 0 ? 1000.0 + i : random.bounded(10.0);
+                series.add(i * 0.005, y);
+            }
+            const SeriesView view{0, series.size(), 0, XMax, 200};
+            live.update(series, view);
+            ReducedSeries fresh;
+            fresh.update(series, view);
+            QCOMPARE(live.points().size(), fresh.points().size());
+            for (std::size_t p = 0; p < fresh.points().size(); ++p) {
+                QCOMPARE(live.points()[p].x, fresh.points()[p].x);
+                QCOMPARE(live.points()[p].y, fresh.points()[p].y);
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TestLod)

@@ -4,6 +4,7 @@
 #include "SpreadsheetExport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,6 +132,36 @@ private slots:
         QCOMPARE(readFile(dir.filePath("big.csv")).count("\r\n"), qsizetype(SpreadsheetMaxPoints) + 2);
     }
 
+    void cancelledSpreadsheetLeavesTheOldFile_data()
+    {
+        QTest::addColumn<qint64>("stopAt"); // the first count of rows done that the answer is No
+        QTest::newRow("before the first row") << qint64(0);
+        QTest::newRow("half way") << qint64(500);
+        QTest::newRow("once every row is written") << qint64(1000);
+    }
+    // Asked before each row and once all are written: a No at any of them keeps the old file.
+    void cancelledSpreadsheetLeavesTheOldFile()
+    {
+        QFETCH(qint64, stopAt);
+        ChartData chart;
+        fillSeries(chart, 1000);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("points.xls");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        QList<qint64> asked;
+        const SaveResult result = saveSpreadsheet(chart, path, [&](qint64 done, qint64 total) {
+            asked << done;
+            return total == 1000 && done < stopAt;
+        });
+        QVERIFY(!result.ok);
+        QCOMPARE(result.reason, QStringLiteral("eksport przerwano"));
+        QCOMPARE(asked.last(), stopAt);
+        QCOMPARE(readFile(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"points.xls"});
+    }
+
     void cancelledCsvLeavesTheOldFile()
     {
         ChartData chart;
@@ -158,7 +189,8 @@ private slots:
         usualSamples(chart);
         QTemporaryDir dir;
         const std::function<SaveResult(const ChartData &, const QString &)> saves[] = {
-            saveSpreadsheet, [](const ChartData &c, const QString &path) { return saveCsv(c, path); }};
+            [](const ChartData &c, const QString &path) { return saveSpreadsheet(c, path); },
+            [](const ChartData &c, const QString &path) { return saveCsv(c, path); }};
         for (const auto &save : saves) {
             const QString path = dir.filePath("no/such/folder/out");
             const SaveResult result = save(chart, path);
@@ -228,7 +260,7 @@ private slots:
     {
         ChartData chart;
         usualSamples(chart);
-        chart.anchorClock(0, 1796943063123); // 2026-12-10T22:51:03.123Z
+        chart.anchorClock({0, 0, 1796943063123}); // 2026-12-10T22:51:03.123Z
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QString reason;

@@ -16,9 +16,9 @@ inline std::vector<JournalRecord> sampleRun(int count)
         if (i % 11 == 10) {
             run.push_back(JournalRecord::cleared(i % 22 == 10 ? T::ChartClear : T::RegisterClear));
         } else if (i % 13 == 12) {
-            run.push_back(JournalRecord::chartGap(0.005 * i + 0.003));
+            run.push_back(JournalRecord::chartGap({quint16(i % 3), 0.005 * i + 0.003}));
         } else if (i % 17 == 16) {
-            run.push_back(JournalRecord::chartClock({0.005 * i + 0.004, 1'800'000'000'000 + i * 11}));
+            run.push_back(JournalRecord::chartClock({quint16(i % 3), 0.005 * i + 0.004, 1'800'000'000'000 + i * 11}));
         } else if (i % 4 == 3) {
             RegisterRow row;
             row.localMs = 1'800'000'000'000 + i * 7;
@@ -29,6 +29,7 @@ inline std::vector<JournalRecord> sampleRun(int count)
             run.push_back(JournalRecord::registerRow(row));
         } else {
             ChartSample p;
+            p.run = quint16(i % 3 == 2 ? 65535 : i % 3);
             p.measTime = 0.005 * i + 0.002;
             for (int k = 0; k < 3; ++k) {
                 p.channelValue[k] = float(i * 3 + k) - 0.5f;
@@ -60,6 +61,7 @@ inline void compareRecords(const JournalRecord &got, const JournalRecord &want)
 {
     QCOMPARE(int(got.type), int(want.type));
     const ChartSample &p = got.point, &q = want.point;
+    QCOMPARE(p.run, q.run);
     QCOMPARE(p.measTime, q.measTime);
     for (int k = 0; k < 3; ++k) {
         QCOMPARE(p.channelValue[k], q.channelValue[k]);
@@ -74,6 +76,6 @@ inline void compareRecords(const JournalRecord &got, const JournalRecord &want)
     for (int k = 0; k < 3; ++k)
         QCOMPARE(r.value[k], s.value[k]);
     QCOMPARE(r.flags, s.flags);
-    QCOMPARE(got.clock.x, want.clock.x);
-    QCOMPARE(got.clock.utcMs, want.clock.utcMs);
+    QVERIFY(got.clock == want.clock);
+    QVERIFY(got.gap == want.gap);
 }

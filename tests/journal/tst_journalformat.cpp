@@ -139,7 +139,7 @@ private slots:
         readAll(write(journalBytes({JournalRecord::chartPoint(point), JournalRecord::registerRow(row)})), &scan);
         QCOMPARE(scan.summary.lastTime, 500.0);
         // After a gap the run goes on from the time the line was lost, not from before it.
-        readAll(write(journalBytes({JournalRecord::chartPoint(point), JournalRecord::chartGap(9.25)})), &scan);
+        readAll(write(journalBytes({JournalRecord::chartPoint(point), JournalRecord::chartGap({0, 9.25})})), &scan);
         QCOMPARE(scan.summary.lastTime, 9.25);
     }
 

@@ -119,6 +119,27 @@ private slots:
         QCOMPARE(runs->front().scan.summary.registerRows, quint64(7));
     }
 
+    // Listing several runs, the progress only rises, and ends at the whole of them.
+    void listingProgressRises()
+    {
+        QTemporaryDir dir;
+        qint64 total = 0;
+        for (int records : {30000, 10, 50000}) {
+            QFile file(dir.filePath(QStringLiteral("journal-%1.kxj").arg(records)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            total += file.write(journalBytes(records));
+        }
+        QList<qint64> seen;
+        QVERIFY(readKeptRuns(dir.path(), [&](qint64 done, qint64 all) {
+            seen << done;
+            return all == total;
+        }));
+        QVERIFY(seen.size() >= 3);
+        for (qsizetype i = 1; i < seen.size(); ++i)
+            QVERIFY2(seen[i] >= seen[i - 1], qPrintable(QString("%1 after %2").arg(seen[i]).arg(seen[i - 1])));
+        QCOMPARE(seen.last(), total);
+    }
+
     // A reading stopped through its progress returns nothing rather than a part of the list.
     void listingStopped()
     {

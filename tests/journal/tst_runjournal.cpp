@@ -1,4 +1,5 @@
 #include "ChartData.h"
+#include "HeldSink.h"
 #include "JournalFixtures.h"
 #include "JournalRecovery.h"
 #include "RegisterStore.h"
@@ -37,11 +38,11 @@ void feed(RunJournal &journal, const std::vector<JournalRecord> &run, ChartData 
             break;
         case T::ChartGap:
             if (chart.longestSeries() > 0) // as the journal, which keeps no gap before any point
-                chart.addGap(r.point.measTime);
-            journal.chartGap(r.point.measTime);
+                chart.addGap(r.gap);
+            journal.chartGap(r.gap);
             break;
         case T::ChartClock:
-            chart.anchorClock(r.clock.x, r.clock.utcMs);
+            chart.anchorClock(r.clock);
             journal.chartClock(r.clock);
             break;
         }
@@ -50,13 +51,14 @@ void feed(RunJournal &journal, const std::vector<JournalRecord> &run, ChartData 
 
 void compareCharts(const ChartData &got, const ChartData &want)
 {
-    QCOMPARE(got.gaps(), want.gaps());
+    QVERIFY(got.gaps() == want.gaps());
     QVERIFY(got.clockAnchors() == want.clockAnchors());
     for (int s = 0; s < ChartData::SeriesCount; ++s) {
         QCOMPARE(got.series(s).size(), want.series(s).size());
         for (std::size_t i = 0; i < want.series(s).size(); ++i) {
             QCOMPARE(got.series(s).x(i), want.series(s).x(i));
             QCOMPARE(got.series(s).y(i), want.series(s).y(i));
+            QCOMPARE(got.series(s).run(i), want.series(s).run(i));
         }
     }
 }
@@ -413,6 +415,76 @@ private slots:
         QCOMPARE(start.chart.longestSeries(), std::size_t(0));
         compareStores(start.store, store);
         QCOMPARE(readJournalStart(path()), readJournalStart(kept().first())); // the same run
+    }
+
+    void nextStepDuringASeed_data()
+    {
+        // Two chart points and two rows, then the record button: the run is kept aside and the
+        // new journal's seed copies the rows back, held there while `during` happens (steps as
+        // in unsavedRunKeptAside). Then: each kept run's chart points and rows, and the journal's.
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QStringList>("keptRuns");
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("register cleared") << "rR" << QStringList{"0/3", "2/2"} << QString();
+        QTest::newRow("saved register cleared") << "sR" << QStringList{"2/2"} << QString();
+        QTest::newRow("a point, then the register cleared") << "pR" << QStringList{"1/2", "2/2"} << "1/0";
+        QTest::newRow("a point, then the chart cleared again") << "pC" << QStringList{"1/2", "2/2"} << "0/2";
+    }
+    // A clear or a record while the last clear's seed is still being copied neither waits for
+    // the copy nor loses anything of it: what is kept aside or goes on holds all of it.
+    void nextStepDuringASeed()
+    {
+        QFETCH(QString, during);
+        QFETCH(QStringList, keptRuns);
+        QFETCH(QString, journal);
+        Gate copying;
+        {
+            int opened = 0;
+            RunJournal run(path(), [&](const QString &at, JournalOpen mode, QString *error) {
+                std::unique_ptr<JournalSink> sink = openJournalFile(at, mode, error);
+                // The second journal's writes after its header are its seed.
+                return ++opened == 2 ? std::make_unique<HeldSink>(std::move(sink), copying, 1) : std::move(sink);
+            });
+            ChartSample point;
+            RegisterRow row;
+            for (const QChar step : QStringLiteral("pprrC") + during) {
+                switch (step.toLatin1()) {
+                case 'p':
+                    point.measTime += 0.5;
+                    run.chartPoint(point);
+                    break;
+                case 'r':
+                    row.measTime += 0.5;
+                    run.registerRow(row);
+                    break;
+                case 'C':
+                    run.chartCleared();
+                    break;
+                case 'R':
+                    run.registerCleared();
+                    break;
+                case 's':
+                    run.registerSaved();
+                    break;
+                }
+                if (step == u'C' && !copying.held())
+                    QTRY_VERIFY(copying.held());
+            }
+            QVERIFY2(copying.held(), "the steps waited for the seed");
+            copying.release();
+        } // an unclean end, once every copy is complete
+        QStringList got;
+        for (const QString &kept : kept()) {
+            const JournalScan scan = readJournal(kept);
+            QVERIFY(scan.valid && scan.goodLength == scan.fileLength);
+            got << QStringLiteral("%1/%2").arg(scan.summary.chartPoints).arg(scan.summary.registerRows);
+        }
+        got.sort();
+        QCOMPARE(got, keptRuns);
+        const JournalScan left = readJournal(path());
+        QCOMPARE(left.valid ? QStringLiteral("%1/%2").arg(left.summary.chartPoints).arg(left.summary.registerRows)
+                            : QString(),
+                 journal);
     }
 
     // A kept run taken up becomes the journal and goes on; the current unsaved run is kept

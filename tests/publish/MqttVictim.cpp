@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
         }
     });
-    publisher.configure(settings, QStringLiteral("KX520S"));
+    publisher.configure(settings, QStringLiteral("stanowisko"));
     QTimer samples;
     QObject::connect(&samples, &QTimer::timeout, [&] { publisher.publish(Sample{}, {true, true, true}); });
     samples.start(10);

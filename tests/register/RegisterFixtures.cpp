@@ -4,11 +4,12 @@
 
 #include <QFile>
 
-RegisterStore threeRows(bool channel1Active)
+RegisterStore threeRows(bool channel1Active, std::optional<bool> continuous)
 {
     const QDateTime now(QDate(2024, 3, 5), QTime(14, 7, 10));
     RegisterStore store;
-    RegisterSample sample{1.5, {12.3456f, 200.5f, 359.99997f}, {true, channel1Active, true}, false, false, now};
+    RegisterSample sample{1.5,       {12.3456f, 200.5f, 359.99997f}, {true, channel1Active, true}, false, false, now,
+                          continuous};
     RegisterChoice choice;
     store.append(registerRow(sample, choice));
 
@@ -30,7 +31,6 @@ RegisterFileInfo threeRowsInfo()
 {
     RegisterFileInfo info;
     info.deviceTypeName = QStringLiteral("KX520S");
-    info.measTime = 123.456789;
     info.periodMs = 100;
     info.now = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
     return info;

@@ -1,6 +1,7 @@
 #include "PadCell.h"
 #include "RegisterFiles.h"
 #include "RegisterFixtures.h"
+#include "Registration.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -17,6 +18,9 @@ private slots:
     void padCell();
     void files_data();
     void files();
+    void headerFactsOfTheRows_data();
+    void headerFactsOfTheRows();
+    void durationOfManyRows();
     void progressCountsRowsAndCancels();
     void deviceFailureIsReported();
 };
@@ -43,22 +47,38 @@ void RegisterFilesTest::padCell()
 using Writer = RegisterWriteStatus (*)(QIODevice &, const RegisterStore &, const RegisterFileInfo &,
                                        const RegisterProgress &);
 
+// How the rows were sampled, as a registration records it.
+enum Taken { NotTold, Timed, Continuous };
+
+std::optional<bool> continuousOf(int taken)
+{
+    return taken == NotTold ? std::nullopt : std::optional<bool>(taken == Continuous);
+}
+
 void RegisterFilesTest::files_data()
 {
     QTest::addColumn<bool>("channel1Active");
     QTest::addColumn<bool>("empty");
+    QTest::addColumn<int>("taken");
     QTest::addColumn<bool>("continuous");
     QTest::addColumn<bool>("channel1Shown");
     QTest::addColumn<QString>("goldenName");
 
     for (const char *ext : {".txt", ".xls"}) {
         auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QString(name) + ext)); };
-        row("three rows") << true << false << false << true << QString("three_rows") + ext;
-        row("continuous sampling") << true << false << true << true << QString("continuous") + ext;
-        row("channel 1 inactive and absent") << false << false << false << false << QString("channel1_left_out") + ext;
+        row("three rows") << true << false << int(NotTold) << false << true << QString("three_rows") + ext;
+        row("continuous sampling") << true << false << int(NotTold) << true << true << QString("continuous") + ext;
+        // The header tells how the rows were taken, whatever the box says at saving.
+        row("taken continuously, saved when timed")
+            << true << false << int(Continuous) << false << true << QString("continuous") + ext;
+        row("taken timed, saved when continuous")
+            << true << false << int(Timed) << true << true << QString("three_rows") + ext;
+        row("channel 1 inactive and absent")
+            << false << false << int(NotTold) << false << false << QString("channel1_left_out") + ext;
         // Absent at saving but registered with readings: nothing is dropped.
-        row("channel 1 absent, readings kept") << true << false << false << false << QString("three_rows") + ext;
-        row("empty table") << true << true << false << true << QString("empty") + ext;
+        row("channel 1 absent, readings kept")
+            << true << false << int(NotTold) << false << false << QString("three_rows") + ext;
+        row("empty table") << true << true << int(NotTold) << false << true << QString("empty") + ext;
     }
 }
 
@@ -66,11 +86,12 @@ void RegisterFilesTest::files()
 {
     QFETCH(bool, channel1Active);
     QFETCH(bool, empty);
+    QFETCH(int, taken);
     QFETCH(bool, continuous);
     QFETCH(bool, channel1Shown);
     QFETCH(QString, goldenName);
 
-    const RegisterStore store = empty ? RegisterStore() : threeRows(channel1Active);
+    const RegisterStore store = empty ? RegisterStore() : threeRows(channel1Active, continuousOf(taken));
     RegisterFileInfo info = threeRowsInfo();
     if (empty) {
         info = RegisterFileInfo();
@@ -85,6 +106,69 @@ void RegisterFilesTest::files()
     const Writer write = goldenName.endsWith(".txt") ? writeRegisterTxt : writeRegisterXls;
     QCOMPARE(write(out, store, info, {}), RegisterWriteStatus::Complete);
     QCOMPARE(out.data(), golden(goldenName));
+}
+
+void RegisterFilesTest::headerFactsOfTheRows_data()
+{
+    QTest::addColumn<QList<double>>("times");
+    QTest::addColumn<QList<int>>("taken");
+    QTest::addColumn<bool>("continuousNow");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<bool>("continuous");
+
+    QTest::newRow("no rows") << QList<double>{} << QList<int>{} << true << 0.0 << true;
+    QTest::newRow("one row") << QList<double>{7.25} << QList<int>{Timed} << true << 0.0 << false;
+    QTest::newRow("rows of one run") << QList<double>{1.5, 1.75, 3.0} << QList<int>{Continuous, Continuous, Continuous}
+                                     << false << 1.5 << true;
+    // STOP and START again between the rows: the time began at 0 once more.
+    QTest::newRow("two runs") << QList<double>{0.1, 4.1, 10.1, 0.2, 5.2}
+                              << QList<int>{Timed, Timed, Timed, Timed, Timed} << true << 15.0 << false;
+    QTest::newRow("rows not telling") << QList<double>{2.0, 2.0} << QList<int>{NotTold, NotTold} << true << 0.0 << true;
+    // A period would describe only some of them.
+    QTest::newRow("timed, then continuous")
+        << QList<double>{1.0, 2.0, 0.5, 0.75} << QList<int>{Timed, Timed, Continuous, Continuous} << false << 1.25
+        << true;
+}
+
+void RegisterFilesTest::headerFactsOfTheRows()
+{
+    QFETCH(QList<double>, times);
+    QFETCH(QList<int>, taken);
+    QFETCH(bool, continuousNow);
+    QFETCH(double, duration);
+    QFETCH(bool, continuous);
+
+    RegisterStore store;
+    RegisterSample sample;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        sample.measTime = times[i];
+        sample.continuous = continuousOf(taken[i]);
+        store.append(registerRow(sample, {}));
+    }
+    RegisterFileInfo info;
+    info.continuous = continuousNow;
+    QCOMPARE(registerDuration(store), duration);
+    QCOMPARE(sampledContinuously(info, store), continuous);
+
+    store.clear();
+    QCOMPARE(registerDuration(store), 0.0);
+    QCOMPARE(sampledContinuously(info, store), continuousNow);
+}
+
+// A day's register at 5 ms: the span is told to the millisecond, not with the sum's binary tail.
+void RegisterFilesTest::durationOfManyRows()
+{
+    RegisterStore store;
+    RegisterSample sample;
+    constexpr int Rows = 109212;
+    for (int n = 0; n < Rows; ++n) {
+        sample.measTime = 0.3 + n * 0.005;
+        store.append(registerRow(sample, {}));
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QCOMPARE(writeRegisterXls(out, store, threeRowsInfo(), {}), RegisterWriteStatus::Complete);
+    QVERIFY2(out.data().contains("czas trwania pomiaru=\t546,055\t [s]\r\n"), out.data().left(200).constData());
 }
 
 void RegisterFilesTest::progressCountsRowsAndCancels()

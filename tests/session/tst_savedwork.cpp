@@ -76,6 +76,36 @@ private slots:
         session->adopt(std::move(chart), std::move(store), 1.0);
         QVERIFY(session->unsavedWork()); // a run taken back is in no file of the user's
     }
+
+    // Either side of a run taken back is unsaved on its own: a chart with an empty register, and
+    // rows with an empty chart.
+    void adoptedSideUnsavedAlone_data()
+    {
+        QTest::addColumn<bool>("withPoints");
+        QTest::addColumn<bool>("withRows");
+        QTest::newRow("chart alone") << true << false;
+        QTest::newRow("register alone") << false << true;
+    }
+    void adoptedSideUnsavedAlone()
+    {
+        QFETCH(bool, withPoints);
+        QFETCH(bool, withRows);
+        MeasurementSession *session = newSession(this);
+        ChartData chart;
+        if (withPoints) {
+            ChartSample point;
+            point.active[0] = true;
+            appendSamplePoints(chart, point);
+        }
+        RegisterStore store;
+        if (withRows)
+            store.append(RegisterRow{});
+        session->adopt(std::move(chart), std::move(store), 1.0);
+        QVERIFY(session->unsavedWork());
+        session->chartExported(session->chartMark());
+        session->registerSaved(session->registerMark());
+        QVERIFY(!session->unsavedWork());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSavedWork)

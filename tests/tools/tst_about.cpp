@@ -1,6 +1,8 @@
 #include "O_programie_unit.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QtTest>
 
@@ -12,6 +14,9 @@ private slots:
     void everyTextFits();
     void showsBesideAndComesForward();
     void okHides();
+    void enterAndEscapeClose_data();
+    void enterAndEscapeClose();
+    void tellsWhatAndWhere();
     void drawnOnWhite();
 };
 
@@ -38,7 +43,7 @@ void AboutTest::textsInTheirFontsAndColumns()
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QCOMPARE(about.windowTitle(), QString("ARKONA"));
-    QCOMPARE(about.size(), QSize(478, 183));
+    QVERIFY(about.width() >= 478 && about.height() >= 183); // wider where its folders' names need it
     QVERIFY(about.windowFlags().testFlag(Qt::Tool));
 
     struct Expected {
@@ -55,7 +60,7 @@ void AboutTest::textsInTheirFontsAndColumns()
         QCOMPARE(font.bold(), text.bold);
     }
     QCOMPARE(label(about, "LabelProgramName")->text(), QString("KX520S-PC"));
-    QCOMPARE(label(about, "LabelAddress")->text().count('\n'), 3); // street, town, telephone, e-mail
+    QCOMPARE(label(about, "LabelAddress")->text().count('\n'), 3); // libraries, and three places
 
     const QRect name = placeIn(about, label(about, "LabelProgramName"));
     QVERIFY(name.left() < 20 && name.top() < 20);
@@ -67,7 +72,7 @@ void AboutTest::textsInTheirFontsAndColumns()
         QVERIFY2(place.right() < logo.left(), web);
     }
     const QRect ok = placeIn(about, about.findChild<QPushButton *>("BitBtn1"));
-    QVERIFY(ok.right() > 478 - 30 && ok.bottom() > 183 - 30);
+    QVERIFY(ok.right() > about.width() - 30 && ok.bottom() > about.height() - 30);
     QCOMPARE(about.findChild<QPushButton *>("BitBtn1")->text(), QString("OK"));
 }
 
@@ -109,6 +114,42 @@ void AboutTest::okHides()
     QVERIFY(!about.isVisible());
     about.showAbout();
     QVERIFY(about.isVisible());
+}
+
+void AboutTest::enterAndEscapeClose_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+}
+
+void AboutTest::enterAndEscapeClose()
+{
+    QFETCH(int, key);
+    TO_programieForm about;
+    about.showAbout();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &about, Qt::Key(key));
+    QVERIFY(!about.isVisible());
+}
+
+// The program, its version and build, the libraries it runs on, the instrument it serves and
+// where its files are; no placeholder of a text still to be written.
+void AboutTest::tellsWhatAndWhere()
+{
+    QTemporaryDir work;
+    TO_programieForm about(work.path());
+    QString all;
+    for (QLabel *text : about.findChildren<QLabel *>())
+        all += text->text() + u'\n';
+    for (const QString &expected : {QStringLiteral("KX520S-PC"), QStringLiteral("wersja 1.0"),
+                                    QStringLiteral("zbudowano 20"), QStringLiteral("Qt ") + qVersion(),
+                                    QStringLiteral("QCustomPlot 2."), QStringLiteral("KX520S"), work.path(),
+                                    QDir(work.path()).filePath("pomiary"), QStringLiteral("KX520S-PC.conf")})
+        QVERIFY2(all.contains(expected), qPrintable(expected + " not in: " + all));
+    for (const QString &placeholder : {QStringLiteral("["), QStringLiteral("example.")})
+        QVERIFY2(!all.contains(placeholder), qPrintable(all));
 }
 
 void AboutTest::drawnOnWhite()

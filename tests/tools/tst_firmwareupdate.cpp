@@ -1,4 +1,6 @@
+#include "BackgroundJob.h"
 #include "FirmwareUpdate.h"
+#include "JobProgress.h"
 #include "RecordingDialogs.h"
 #include "RecordingLauncher.h"
 
@@ -6,8 +8,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +121,7 @@ private slots:
     void update();
     void secondUpdateReplacesTheCopy();
     void installedProgramCopiesIntoTheUsersFolder();
+    void cancelledCopyLeavesTheOldCopy();
     void failedCopyStartsNothing_data();
     void failedCopyStartsNothing();
     void missingFileStopsBeforeClosing_data();
@@ -230,6 +238,38 @@ void FirmwareUpdateTest::secondUpdateReplacesTheCopy()
     QVERIFY(f.dialogs.shown.isEmpty());
 }
 
+// "Przerwij" while the HEX file is still coming: the copy from before stays as it was, and
+// nothing is started or told.
+void FirmwareUpdateTest::cancelledCopyLeavesTheOldCopy()
+{
+    Fixture f;
+    f.port.open = false;
+    writeFile(f.hexCopy(), "old firmware");
+    // A file whose bytes come only when the test writes them, as from a slow drive.
+    const QByteArray slow = QFile::encodeName(f.root.filePath("slow.hex"));
+    QCOMPARE(::mkfifo(slow.constData(), 0600), 0);
+    QList<BackgroundJob::Result> results;
+    connect(f.update.findChild<BackgroundJob *>(), &BackgroundJob::finished, this,
+            [&](const BackgroundJob::Result &result) { results << result; });
+    f.choose(QFile::decodeName(slow));
+    f.update.Aktualizacja1Click();
+    int source = -1;
+    QVERIFY(QTest::qWaitFor([&] { // until the copy is reading
+        source = ::open(slow.constData(), O_WRONLY | O_NONBLOCK);
+        return source >= 0;
+    }));
+    f.update.findChild<JobProgress *>()->cancelButton()->click();
+    QCOMPARE(::write(source, ":00000001FF\n", 12), 12);
+    ::close(source);
+    QVERIFY(QTest::qWaitFor([&] { return !f.update.busy(); }, 5000));
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results[0].cancelled);
+    QVERIFY(f.launcher.started.isEmpty());
+    QVERIFY2(f.dialogs.shown.isEmpty(), qPrintable(f.dialogs.shown.join('\n')));
+    QCOMPARE(contents(f.hexCopy()), QByteArray("old firmware"));
+    QCOMPARE(QDir(f.toolDir).entryList({"program.hex*"}, QDir::Files), QStringList{"program.hex"});
+}
+
 void FirmwareUpdateTest::failedCopyStartsNothing_data()
 {
     QTest::addColumn<bool>("targetIsFolder");
@@ -344,5 +384,5 @@ void FirmwareUpdateTest::wrapperPassesTheArgumentsIntact()
     QVERIFY(received[3].contains("work with  blanks"));
 }
 
-QTEST_GUILESS_MAIN(FirmwareUpdateTest)
+QTEST_MAIN(FirmwareUpdateTest)
 #include "tst_firmwareupdate.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// What the main window's status line tells, read from the program's parts.
+struct StatusFacts {
+    enum class Connection { NotConnected, Connected, Awaited };
+    QString port;
+    QString instrument; ///< the identified type, empty while none is
+    Connection connection = Connection::NotConnected;
+
+    bool sampling = false;
+    bool continuous = false;
+    int periodMs = 0;
+    double samplesPerSecond = 0;
+
+    bool recording = false;
+    quint64 chartPoints = 0;
+    bool chartUnsaved = false;
+    qint64 registerRows = 0;
+    bool registerUnsaved = false;
+
+    bool journalOn = true;
+    QString journalProblem; ///< why journaling stopped
+
+    bool publishing = false;
+    bool brokerConnected = false;
+    QString brokerProblem; ///< the broker's refusal or the client's error
+    qint64 brokerWaiting = 0;
+
+    QString lastSaved;                   ///< the last file written, empty before any
+    std::optional<qint64> freeDiskBytes; ///< where the journal and the kept runs live
+};
+
+/// One part of the line; an alert is what the operator must not miss, shown for as long as it
+/// holds.
+struct StatusPart {
+    QString text;
+    bool alert = false;
+    bool operator==(const StatusPart &) const = default;
+};
+
+/// Free disk space below this, or below a day at the present pace, is an alert.
+constexpr qint64 LeastFreeDiskBytes = 1'000'000'000;
+/// What a sample takes on disk while recording and registering (a chart point and a row).
+constexpr qint64 DiskBytesPerSample = 88;
+
+/// The line's parts, left to right: connection, sampling, chart, register, journal, broker, disk,
+/// last file. Parts with nothing to say are left out.
+QList<StatusPart> statusParts(const StatusFacts &facts);

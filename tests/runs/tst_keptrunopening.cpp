@@ -1,0 +1,129 @@
+#include "BackgroundJob.h"
+#include "HeldSink.h"
+#include "JobProgress.h"
+#include "JournalRecovery.h"
+#include "KeptRunOpening.h"
+#include "MeasurementSession.h"
+#include "RecordingDialogs.h"
+#include "RunJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The job's progress window that is up now.
+JobProgress *runningProgress(const QObject &owner)
+{
+    for (JobProgress *progress : owner.findChildren<JobProgress *>()) {
+        if (static_cast<const BackgroundJob *>(progress->parent())->running())
+            return progress;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class KeptRunOpeningTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void damagedRunCopiedInTheBackground_data();
+    void damagedRunCopiedInTheBackground();
+};
+
+void KeptRunOpeningTest::damagedRunCopiedInTheBackground_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("opened") << false;
+    QTest::newRow("Przerwij during the copy") << true;
+}
+
+// A kept run damaged inside stays kept as it is; its sound part, copied to go on in, is copied
+// by the job behind the progress window, while the window goes on.
+void KeptRunOpeningTest::damagedRunCopiedInTheBackground()
+{
+    QFETCH(bool, cancel);
+    QTemporaryDir dir;
+    const QString journalFile = journalPath(dir.path());
+    const QDir keptFolder(keptRunsFolder(journalFile));
+    {
+        RunJournal before(journalFile);
+        ChartSample point;
+        RegisterRow row;
+        for (int i = 0; i < 20; ++i) {
+            point.measTime = row.measTime = 0.5 * i;
+            before.chartPoint(point);
+            before.registerRow(row);
+        }
+        before.finish();
+    }
+    QCOMPARE(keptFolder.entryList(QDir::Files).size(), 1);
+    const QString keptRun = keptFolder.filePath(keptFolder.entryList(QDir::Files).first());
+    QByteArray damaged = contents(keptRun);
+    const qsizetype soundLength = qsizetype(JournalFormat::HeaderSize + 5 * JournalFormat::RecordSize);
+    damaged[soundLength + 3] = char(damaged[soundLength + 3] ^ 0x40);
+    {
+        QFile file(keptRun);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
+    }
+
+    Gate copying;
+    RunJournal journal(journalFile, [&](const QString &at, JournalOpen mode, QString *error) {
+        std::unique_ptr<JournalSink> sink = openJournalFile(at, mode, error);
+        if (!sink || at == journalFile)
+            return sink;
+        return std::unique_ptr<JournalSink>(std::make_unique<HeldSink>(std::move(sink), copying));
+    });
+    RegisterRow current;
+    current.measTime = 99;
+    journal.registerRow(current); // the current run, unsaved
+    double now = 0;
+    MeasurementSession session({[&] { return now; }, [&](double seconds) { now = seconds; }});
+    RecordingDialogs dialogs;
+    QWidget window;
+    KeptRunOpening opening(dialogs, journal, session, &window);
+    QStringList opened;
+    connect(&opening, &KeptRunOpening::runOpened, this, [&](const QString &path) { opened << path; });
+
+    opening.openRun(keptRun);
+    // Seen from the user-interface thread while the copy is held: it is not the one copying.
+    QTRY_VERIFY(copying.held());
+    JobProgress *progress = runningProgress(opening);
+    QVERIFY(progress);
+    if (cancel)
+        progress->cancelButton()->click();
+    copying.release();
+    QTRY_VERIFY(!opening.busy());
+
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join('\n')));
+    QCOMPARE(contents(keptRun), damaged); // kept as it was, damage and all
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(journalFile).fileName()});
+    if (cancel) {
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(session.rows().size(), qint64(0));
+        QCOMPARE(keptFolder.entryList(QDir::Files).size(), 1);
+        QTRY_COMPARE(readJournal(journalFile).summary.registerRows, quint64(1)); // the current run goes on
+        return;
+    }
+    QCOMPARE(opened, QStringList{keptRun});
+    ChartData chart;
+    RegisterStore rows;
+    replayJournal(keptRun, chart, rows);
+    QCOMPARE(session.rows().size(), rows.size());
+    QCOMPARE(session.chart().longestSeries(), chart.longestSeries());
+    QCOMPARE(contents(journalFile), damaged.left(soundLength));
+    QCOMPARE(keptFolder.entryList(QDir::Files).size(), 2); // and the current run kept aside
+}
+
+QTEST_MAIN(KeptRunOpeningTest)
+#include "tst_keptrunopening.moc"
