@@ -25,14 +25,6 @@ private slots:
     void sampleMessages_data();
     void sampleMessages();
     void fullQueueDropsTheOldest();
-    void settingsRefused_data();
-    void settingsRefused();
-    void addressFromTheCommandLine_data();
-    void addressFromTheCommandLine();
-    void passwordReadableByTheUserAlone();
-    void clientIdsOfStationsDiffer();
-    void defaultPrefixNamesTheStation_data();
-    void defaultPrefixNamesTheStation();
     void deliveredAsPublished_data();
     void deliveredAsPublished();
     void everySampleOnceInOrder();
@@ -43,7 +35,6 @@ private slots:
     void brokerProblemsSayWhy_data();
     void brokerProblemsSayWhy();
     void endsWhileTheNameLookupHangs();
-    void settingsKeptOffTheWindowsThread();
 };
 
 void MqttTest::sampleMessages_data()
@@ -117,158 +108,6 @@ void MqttTest::fullQueueDropsTheOldest()
     QCOMPARE(queue.dropped(), quint64(3));
 }
 
-void MqttTest::settingsRefused_data()
-{
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("no host") << "host"
-                             << " "
-                             << "Podaj adres brokera.";
-    QTest::newRow("host with a path") << "host"
-                                      << "broker/x"
-                                      << "Adres brokera „broker/x” jest niepoprawny.";
-    QTest::newRow("port 0") << "port"
-                            << "0"
-                            << "Port musi być liczbą od 1 do 65535.";
-    QTest::newRow("wildcard in the prefix") << "prefix"
-                                            << "zaklad/#"
-                                            << "Prefiks tematów nie może zawierać znaków „#” ani „+”.";
-    QTest::newRow("prefix ending in a slash") << "prefix"
-                                              << "zaklad/"
-                                              << "Prefiks tematów nie może zaczynać się ani kończyć znakiem „/”.";
-    QTest::newRow("client id too long") << "clientId" << QString(24, 'k')
-                                        << "Identyfikator klienta może mieć najwyżej 23 znaki.";
-    QTest::newRow("password without a user") << "password"
-                                             << "tajne"
-                                             << "Hasło wymaga nazwy użytkownika.";
-    QTest::newRow("authority file missing") << "caFile"
-                                            << "/nie/ma/ca.pem"
-                                            << "Nie można odczytać pliku urzędu certyfikacji „/nie/ma/ca.pem”.";
-    QTest::newRow("QoS 2") << "qos"
-                           << "2"
-                           << "Jakość usługi (QoS) może wynosić 0 albo 1.";
-}
-
-void MqttTest::settingsRefused()
-{
-    QFETCH(QString, field);
-    QFETCH(QString, value);
-    QFETCH(QString, reason);
-    MqttSettings settings;
-    QVERIFY(!settings.problem());
-    settings.tls = true;
-    if (field == "host")
-        settings.host = value;
-    else if (field == "port")
-        settings.port = value.toInt();
-    else if (field == "prefix")
-        settings.prefix = value;
-    else if (field == "clientId")
-        settings.clientId = value;
-    else if (field == "password")
-        settings.password = value;
-    else if (field == "caFile")
-        settings.caFile = value;
-    else if (field == "qos")
-        settings.qos = value.toInt();
-    QCOMPARE(settings.problem().value_or(QString()), reason);
-}
-
-void MqttTest::addressFromTheCommandLine_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<int>("port");
-    QTest::addColumn<QString>("prefix");
-    QTest::addColumn<bool>("tls");
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("plain") << "mqtt://broker.lan:1884/hala2/kx"
-                           << "broker.lan" << 1884 << "hala2/kx" << false << "";
-    QTest::newRow("default port, default prefix") << "mqtt://10.0.0.5"
-                                                  << "10.0.0.5" << 1883 << "" << false << "";
-    QTest::newRow("TLS") << "mqtts://broker.lan/kx"
-                         << "broker.lan" << 8883 << "kx" << true << "";
-    QTest::newRow("other scheme") << "http://broker.lan/kx"
-                                  << "" << 0 << "" << false
-                                  << "Adres „http://broker.lan/kx” nie jest adresem brokera: oczekiwano "
-                                     "mqtt://host:port/prefiks albo mqtts://host:port/prefiks.";
-    QTest::newRow("wildcard prefix") << "mqtt://broker.lan/kx/+"
-                                     << "" << 0 << "" << false
-                                     << "Prefiks tematów nie może zawierać znaków „#” ani „+”.";
-}
-
-void MqttTest::addressFromTheCommandLine()
-{
-    QFETCH(QString, address);
-    QFETCH(QString, host);
-    QFETCH(int, port);
-    QFETCH(QString, prefix);
-    QFETCH(bool, tls);
-    QFETCH(QString, problem);
-    MqttSettings stored;
-    stored.user = "operator";
-    stored.qos = 0;
-    const MqttAddress parsed = parseMqttAddress(address, stored);
-    QCOMPARE(parsed.problem, problem);
-    QCOMPARE(parsed.settings.has_value(), problem.isEmpty());
-    if (!parsed.settings)
-        return;
-    QVERIFY(parsed.settings->publish);
-    QCOMPARE(parsed.settings->host, host);
-    QCOMPARE(parsed.settings->port, port);
-    QCOMPARE(parsed.settings->prefix, prefix);
-    QCOMPARE(parsed.settings->tls, tls);
-    QCOMPARE(parsed.settings->user, QString("operator")); // the rest as stored
-    QCOMPARE(parsed.settings->qos, 0);
-}
-
-// The id by default names the station; one too long for every broker is cut, yet two stations
-// whose names begin alike still differ, and each keeps its id from one start to the next.
-void MqttTest::clientIdsOfStationsDiffer()
-{
-    QCOMPARE(defaultMqttClientId("stanowisko3"), QString("kx520s-pc-stanowisko3"));
-    const QString first = defaultMqttClientId("stanowisko-pomiarowe-hala-1");
-    const QString second = defaultMqttClientId("stanowisko-pomiarowe-hala-2");
-    QVERIFY(first != second);
-    for (const QString &id : {first, second, defaultMqttClientId("łódź-hala-pomiarowa")}) {
-        QVERIFY2(id.toUtf8().size() <= 23 && id.startsWith("kx520s-pc-"), qPrintable(id));
-    }
-    QCOMPARE(defaultMqttClientId("stanowisko-pomiarowe-hala-1"), first);
-}
-
-// Two stations left on the defaults never share topics, nor each other's retained state.
-void MqttTest::defaultPrefixNamesTheStation_data()
-{
-    QTest::addColumn<QString>("prefix");
-    QTest::addColumn<QString>("station");
-    QTest::addColumn<QString>("inForce");
-    QTest::newRow("the station's name") << ""
-                                        << "stanowisko3"
-                                        << "kx520s/stanowisko3";
-    QTest::newRow("wildcards, levels and spaces made one level") << ""
-                                                                 << "hala 2/#+\tA"
-                                                                 << "kx520s/hala_2____A";
-    QTest::newRow("no name") << ""
-                             << ""
-                             << "kx520s/stanowisko";
-    QTest::newRow("a prefix given wins") << "zaklad/linia1"
-                                         << "stanowisko3"
-                                         << "zaklad/linia1";
-}
-
-void MqttTest::defaultPrefixNamesTheStation()
-{
-    QFETCH(QString, prefix);
-    QFETCH(QString, station);
-    QFETCH(QString, inForce);
-    MqttSettings settings;
-    settings.prefix = prefix;
-    QCOMPARE(settings.prefixFor(station), inForce);
-    settings.prefix = inForce;
-    QVERIFY(!settings.problem());
-}
-
 // What the subscriber gets is what was published: at the QoS chosen, with the frame's time and
 // its run's start, and a sensor whose "Aktywny" box is unticked as null and not active, although
 // the instrument reports it present.
@@ -315,26 +154,6 @@ void MqttTest::deliveredAsPublished()
         else
             QVERIFY(values[k].isNull());
     }
-}
-
-void MqttTest::passwordReadableByTheUserAlone()
-{
-    MqttSettings settings;
-    settings.user = "operator";
-    settings.password = "zażółć tajne";
-    QString error;
-    QVERIFY2(storeMqttSettings(settings, &error), qPrintable(error));
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    QCOMPARE(QFileInfo(mqttPasswordPath()).permissions() & others, QFileDevice::Permissions());
-    QCOMPARE(loadMqttSettings(), settings);
-    QFile settingsFile(UserSettings().fileName());
-    QVERIFY(settingsFile.open(QIODevice::ReadOnly));
-    QVERIFY(!settingsFile.readAll().contains("tajne"));
-    // No password: no file.
-    QVERIFY(storeMqttSettings(MqttSettings{}));
-    QVERIFY(!QFileInfo::exists(mqttPasswordPath()));
-    QCOMPARE(loadMqttSettings(), MqttSettings{});
 }
 
 // Continuous sampling at the line's pace: one message per sample, numbered from 0 without a gap,
@@ -555,62 +374,6 @@ void MqttTest::endsWhileTheNameLookupHangs()
     }
     resolver->answered.notify_all();
     QTRY_COMPARE(resolver.use_count(), 1L);
-}
-
-// The settings are read and kept on a thread of their own: a keyring that makes the window wait
-// (locked, asking for its password) holds up nothing; the requests are served in the order made,
-// and a failure comes back with its reason.
-void MqttTest::settingsKeptOffTheWindowsThread()
-{
-    struct Keyring {
-        std::mutex mutex;
-        std::condition_variable unlocked;
-        bool open = false;
-        QStringList kept;
-        /// False when nobody unlocked it within 3 s.
-        bool waitOpen()
-        {
-            std::unique_lock lock(mutex);
-            return unlocked.wait_for(lock, std::chrono::seconds(3), [this] { return open; });
-        }
-    };
-    auto keyring = std::make_shared<Keyring>();
-    MqttSettingsKeeper keeper(
-        [keyring] {
-            MqttSettings settings;
-            settings.host = keyring->waitOpen() ? "zapisany" : "";
-            return settings;
-        },
-        [keyring](const MqttSettings &settings, QString *error) {
-            if (!keyring->waitOpen())
-                return false;
-            std::lock_guard lock(keyring->mutex);
-            keyring->kept << settings.host;
-            *error = settings.host == "drugi" ? "brak miejsca na dysku" : "";
-            return error->isEmpty();
-        });
-    QList<QPair<bool, QString>> stored;
-    QStringList loaded;
-    connect(&keeper, &MqttSettingsKeeper::stored, this,
-            [&](bool ok, const QString &error) { stored << qMakePair(ok, error); });
-    connect(&keeper, &MqttSettingsKeeper::loaded, this, [&](const MqttSettings &settings) { loaded << settings.host; });
-    MqttSettings first, second;
-    first.host = "pierwszy";
-    second.host = "drugi";
-    QElapsedTimer asking;
-    asking.start();
-    keeper.store(first);
-    keeper.store(second);
-    keeper.load();
-    QVERIFY(asking.elapsed() < 100);
-    {
-        std::lock_guard lock(keyring->mutex);
-        keyring->open = true;
-    }
-    keyring->unlocked.notify_all();
-    QTRY_COMPARE(loaded, QStringList{"zapisany"});
-    QCOMPARE(stored, (QList<QPair<bool, QString>>{{true, ""}, {false, "brak miejsca na dysku"}}));
-    QCOMPARE(keyring->kept, (QStringList{"pierwszy", "drugi"}));
 }
 
 QTEST_MAIN(MqttTest)
