@@ -115,11 +115,13 @@ inline void checkEverySampleArrived(const QStringList &lines, const std::vector<
                      qPrintable(QString("run %1 began before run %2 had all arrived").arg(run, order[current])));
             current = index;
             ++due[run];
+            // A message the broker hands over again (QoS 1 is at least once) may come after newer ones.
+            const double time = samples[size_t(seq)]->time;
+            QVERIFY2(time >= elapsed.value(run, 0),
+                     qPrintable(QString("run %1 went back from %2 s to %3 s").arg(run).arg(elapsed[run]).arg(time)));
+            elapsed[run] = time;
         }
         const Sample &sample = *samples[size_t(seq)];
-        QVERIFY2(sample.time >= elapsed.value(run, 0),
-                 qPrintable(QString("run %1 went back from %2 s to %3 s").arg(run).arg(elapsed[run]).arg(sample.time)));
-        elapsed[run] = sample.time;
         const QJsonArray values = message["values"].toArray();
         for (int k = 0; k < 3; ++k) {
             QCOMPARE(message["active"].toArray()[k].toBool(), sample.present[size_t(k)]);
