@@ -2,6 +2,18 @@
 
 #include <QtGlobal>
 
+namespace {
+
+CommandLine only(CommandLine::Action action, const QString &problem = {})
+{
+    CommandLine line;
+    line.action = action;
+    line.problem = problem;
+    return line;
+}
+
+} // namespace
+
 CommandLine readCommandLine(const QStringList &arguments)
 {
     CommandLine line;
@@ -9,14 +21,21 @@ CommandLine readCommandLine(const QStringList &arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h"))
-            return {CommandLine::Action::Help, {}, {}};
+            return only(CommandLine::Action::Help);
         if (argument == QStringLiteral("--version"))
-            return {CommandLine::Action::Version, {}, {}};
-        if (argument.startsWith(mqtt))
+            return only(CommandLine::Action::Version);
+        if (argument == QStringLiteral("--export")) {
+            if (i + 2 >= arguments.size())
+                return only(CommandLine::Action::Refuse,
+                            QStringLiteral("--export wymaga dwóch argumentów: PRZEBIEG PLIK.csv"));
+            line.action = CommandLine::Action::Export;
+            line.exportRun = arguments[++i];
+            line.exportTo = arguments[++i];
+        } else if (argument.startsWith(mqtt))
             line.mqttAddress = argument.mid(mqtt.size());
         // Qt's own options (-platform xcb, -style …) and their values are the application's.
         else if (argument.startsWith(QStringLiteral("--")))
-            return {CommandLine::Action::Refuse, {}, QStringLiteral("nieznana opcja „%1”").arg(argument)};
+            return only(CommandLine::Action::Refuse, QStringLiteral("nieznana opcja „%1”").arg(argument));
     }
     return line;
 }
@@ -29,6 +48,8 @@ QString commandLineHelp()
         "\n"
         "  --mqtt=mqtt://HOST[:PORT]/PREFIKS  publikuj każdą próbkę do brokera MQTT w tym uruchomieniu\n"
         "  --mqtt=mqtts://HOST[:PORT]/PREFIKS to samo przez TLS\n"
+        "  --export PRZEBIEG PLIK.csv         zapisz punkty wykresu zachowanego przebiegu (ścieżka lub\n"
+        "                                     nazwa pliku z folderu pomiary/) jako CSV i zakończ\n"
         "  -h, --help                         pokaż tę pomoc i zakończ\n"
         "  --version                          pokaż wersję i zakończ\n"
         "\n"

@@ -55,7 +55,8 @@ private:
 
 namespace {
 
-// The housekeeping limits of the kept runs, written out on first use so that the user finds them.
+// The housekeeping limits of the kept runs, written out on first use so that the user finds them:
+// maxAgeDays 0 removes nothing by age, maxTotalGB only says when the kept runs take more.
 KeptRunLimits keptRunLimits()
 {
     KeptRunLimits limits;
@@ -66,7 +67,8 @@ KeptRunLimits keptRunLimits()
         const double value = settings.value(key).toDouble(&number);
         if (number && value > 0)
             return value;
-        settings.setValue(key, fallback); // missing, or nothing a limit can be
+        if (!(number && value == fallback))
+            settings.setValue(key, fallback); // missing, or nothing a limit can be
         return fallback;
     };
     limits.maxAgeDays = int(read(QStringLiteral("maxAgeDays"), limits.maxAgeDays));
@@ -84,7 +86,9 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     // The journal lives in the working folder. It is asked about before any window exists, so
     // that nothing (the start-up connection above all) runs behind the question.
     journal_ = std::make_unique<RunJournal>(journalPath(folders.work));
-    tidyKeptRuns(keptRunsFolder(journal_->path()), keptRunLimits(), QDateTime::currentDateTime());
+    keptRunLimits_ = keptRunLimits();
+    const QStringList tidied =
+        tidyKeptRuns(keptRunsFolder(journal_->path()), keptRunLimits_, QDateTime::currentDateTime());
     reportJournalStop(dialogs);
     std::shared_ptr<RebuiltRun> left = readLeftOverJournal();
     if (left && !askToRecover(dialogs, *left))
@@ -137,6 +141,9 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     wirePublishing(dialogs);
     keptRuns_ = std::make_unique<KeptRunOpening>(dialogs, *journal_, *session_, form1.get());
     QObject::connect(form1.get(), &TForm1::keptRunsRequested, keptRuns_.get(), &KeptRunOpening::open);
+    reportKeptRunsRemoved(tidied, QStringLiteral("starszy niż %1 dni").arg(keptRunLimits_.maxAgeDays));
+    QObject::connect(keptRuns_.get(), &KeptRunOpening::runsRemoved, keptRuns_.get(),
+                     [this](const QStringList &paths) { reportKeptRunsRemoved(paths, QStringLiteral("na życzenie")); });
     if (left) {
         journal_->goOnAfter(left->scan);
         session_->adopt(std::move(left->chart), std::move(left->rows), left->scan.summary.lastTime);
@@ -354,10 +361,27 @@ StatusFacts Program::statusFacts() const
             facts.brokerProblem = status.reason;
         facts.brokerWaiting = qint64(status.waiting);
     }
+    // Runs are kept aside as the session goes: their room is counted again now and then.
+    if (!keptRunsCounted_.isValid() || keptRunsCounted_.hasExpired(10'000)) {
+        keptRunsBytes_ = keptRunsBytes(keptRunsFolder(journal_->path()));
+        keptRunsCounted_.start();
+    }
+    facts.keptRunsBytes = keptRunsBytes_;
+    facts.keptRunsLimit = keptRunLimits_.maxTotalBytes;
+    facts.keptRunsRemoved = keptRunsRemoved_;
     const QStorageInfo disk(QFileInfo(journal_->path()).absolutePath());
     if (disk.isValid())
         facts.freeDiskBytes = disk.bytesAvailable();
     return facts;
+}
+
+void Program::reportKeptRunsRemoved(const QStringList &paths, const QString &why)
+{
+    for (const QString &path : paths)
+        debugger->appendLine(
+            QStringLiteral("Usunięto zachowany przebieg (%1): %2").arg(why, QDir::toNativeSeparators(path)));
+    keptRunsRemoved_ += int(paths.size());
+    keptRunsCounted_.invalidate();
 }
 
 void Program::reportJournalStop(UserDialogs &dialogs)
@@ -405,7 +429,10 @@ bool Program::askToRecover(UserDialogs &dialogs, const RebuiltRun &left)
     const std::optional<JournalSummary> summary = journal_->leftOver(left.scan);
     if (!summary)
         return false;
-    if (dialogs.confirm(journalQuestion(*summary, QFileInfo(journal_->path()).lastModified())))
+    QString question = journalQuestion(*summary, QFileInfo(journal_->path()).lastModified());
+    if (const QString damage = journalDamageText(left.scan); !damage.isEmpty())
+        question += QStringLiteral("\n\n") + damage;
+    if (dialogs.confirm(question))
         return true;
     keepJournalAside(dialogs);
     return false;

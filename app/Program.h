@@ -3,8 +3,10 @@
 #include "StatusFacts.h"
 
 #include "ProgramFolders.h"
+#include "KeptRuns.h"
 #include "RegisterFileInfo.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <memory>
 
@@ -73,6 +75,8 @@ private:
     void wireReconnection(UserDialogs &dialogs);
     void wirePublishing(UserDialogs &dialogs);
     void reportJournalStop(UserDialogs &dialogs);
+    /// Names in the traffic monitor the kept runs removed, and counts them for the status line.
+    void reportKeptRunsRemoved(const QStringList &paths, const QString &why);
     /// What the status line shows, read from the parts as they stand.
     StatusFacts statusFacts() const;
     /// Whether to take back the chart and register read from a journal left by an unclean end;
@@ -112,4 +116,9 @@ private:
     StatusLine *statusLine_ = nullptr; // the main window's
     QString journalProblem_;           // why journaling stopped
     RegisterPage *registerPage_ = nullptr;
+    KeptRunLimits keptRunLimits_;
+    int keptRunsRemoved_ = 0;
+    // The kept runs' room, counted again at most every few seconds; mutable as a cache of the folder.
+    mutable qint64 keptRunsBytes_ = 0;
+    mutable QElapsedTimer keptRunsCounted_;
 };

@@ -66,6 +66,16 @@ QList<StatusPart> statusParts(const StatusFacts &facts)
             parts.append({(facts.brokerConnected ? QStringLiteral("MQTT: połączono") : QStringLiteral("MQTT: łączenie")) +
                           waiting});
     }
+    if (facts.keptRunsLimit > 0 && facts.keptRunsBytes > facts.keptRunsLimit) {
+        const QString free = facts.freeDiskBytes ? QStringLiteral(", wolne %1").arg(gigabytes(*facts.freeDiskBytes))
+                                                 : QString();
+        parts.append({QStringLiteral("zachowane przebiegi: %1 (limit %2%3) – usuń zbędne: Program → Otwórz zapisany "
+                                     "przebieg...")
+                          .arg(gigabytes(facts.keptRunsBytes), gigabytes(facts.keptRunsLimit), free),
+                      true});
+    }
+    if (facts.keptRunsRemoved > 0)
+        parts.append({QStringLiteral("usunięte przebiegi: %1 (zob. COM_debugger)").arg(facts.keptRunsRemoved)});
     if (facts.freeDiskBytes) {
         const double perDay = facts.samplesPerSecond * 86400 * double(DiskBytesPerSample);
         if (*facts.freeDiskBytes < LeastFreeDiskBytes || (facts.sampling && double(*facts.freeDiskBytes) < perDay))

@@ -31,6 +31,10 @@ struct StatusFacts {
     QString brokerProblem; ///< the broker's refusal or the client's error
     qint64 brokerWaiting = 0;
 
+    qint64 keptRunsBytes = 0;  ///< what the runs kept aside take together
+    qint64 keptRunsLimit = 0;  ///< past it the operator is told to remove some
+    int keptRunsRemoved = 0;   ///< by housekeeping or the operator, since the start
+
     QString lastSaved;                   ///< the last file written, empty before any
     std::optional<qint64> freeDiskBytes; ///< where the journal and the kept runs live
 };
@@ -45,9 +49,10 @@ struct StatusPart {
 
 /// Free disk space below this, or below a day at the present pace, is an alert.
 constexpr qint64 LeastFreeDiskBytes = 1'000'000'000;
-/// What a sample takes on disk while recording and registering (a chart point and a row).
-constexpr qint64 DiskBytesPerSample = 88;
+/// What a sample takes on disk at most while recording and registering (a chart point and a row,
+/// compressed; about 6 bytes for readings that change smoothly).
+constexpr qint64 DiskBytesPerSample = 12;
 
-/// The line's parts, left to right: connection, sampling, chart, register, journal, broker, disk,
-/// last file. Parts with nothing to say are left out.
+/// The line's parts, left to right: connection, sampling, chart, register, journal, broker, kept
+/// runs, disk, last file. Parts with nothing to say are left out.
 QList<StatusPart> statusParts(const StatusFacts &facts);

@@ -1,10 +1,12 @@
 #include "Main.h"
 #include "CommandLine.h"
 #include "GuardedRun.h"
+#include "JournalRecovery.h"
 #include "MessageBoxDialogs.h"
 #include "MqttPublisher.h"
 #include "Program.h"
 #include "QtTranslation.h"
+#include "RunExport.h"
 #include "TerminationSignals.h"
 #include "WorkingFolder.h"
 
@@ -32,6 +34,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "kx520s-pc: %s\n\n%s", line.problem.toLocal8Bit().constData(),
                      commandLineHelp().toLocal8Bit().constData());
         return 2;
+    case CommandLine::Action::Export: {
+        QCoreApplication application(argc, argv);
+        const ProgramFolders folders = chooseProgramFolders(runningFolderFacts());
+        QString report;
+        const int code =
+            exportKeptRun(line.exportRun, line.exportTo, keptRunsFolder(journalPath(folders.work)), &report);
+        if (!report.isEmpty())
+            std::fprintf(stderr, "kx520s-pc: %s\n", report.trimmed().toLocal8Bit().constData());
+        return code;
+    }
     case CommandLine::Action::Run:
         break;
     }

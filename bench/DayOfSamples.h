@@ -2,6 +2,7 @@
 
 // The samples of a benchmark's day at 200 samples a second: three sensors swinging with a little
 // noise, the output lines switching now and then, each sample charted and registered.
+#include "JournalBlock.h"
 #include "JournalRecord.h"
 #include "JournalSink.h"
 #include "RegisterRow.h"
@@ -42,24 +43,31 @@ inline RegisterRow dayRow(qint64 i)
     return row;
 }
 
-/// The journal of `samples` such samples, written in batches as the journal's own thread writes.
+/// The journal of `samples` such samples, one block per half second of them as the journal's own
+/// thread writes them, at full speed.
 inline void writeDayJournal(const QString &path, qint64 samples)
 {
     QString error;
     auto sink = openJournalFile(path, JournalOpen::New, &error);
     if (!sink)
         qFatal("cannot open %s: %s", qPrintable(path), qPrintable(error));
-    const auto header = JournalFormat::encodeHeader(1'796'000'000'000);
+    const auto header = JournalFormat::encodeHeader(1'796'000'000'000, JournalFormat::BlocksVersion);
     sink->write(header.data(), header.size());
-    std::vector<unsigned char> batch;
+    constexpr qint64 SamplesPerBlock = 100;
+    JournalBlock::Encoder encoder;
+    JournalSummary summary;
+    std::vector<JournalRecord> block;
+    std::vector<unsigned char> bytes;
     for (qint64 i = 0; i < samples; ++i) {
-        for (const JournalRecord &r : {JournalRecord::chartPoint(dayPoint(i)), JournalRecord::registerRow(dayRow(i))}) {
-            const auto bytes = JournalFormat::encode(r);
-            batch.insert(batch.end(), bytes.begin(), bytes.end());
+        block.push_back(JournalRecord::chartPoint(dayPoint(i)));
+        block.push_back(JournalRecord::registerRow(dayRow(i)));
+        if (qint64(block.size()) == 2 * SamplesPerBlock || i + 1 == samples) {
+            encoder.encode(block.data(), block.size(), summary, bytes);
+            block.clear();
         }
-        if (batch.size() >= (1 << 20) || i + 1 == samples) {
-            sink->write(batch.data(), batch.size());
-            batch.clear();
+        if (bytes.size() >= (1 << 20) || i + 1 == samples) {
+            sink->write(bytes.data(), bytes.size());
+            bytes.clear();
         }
     }
 }

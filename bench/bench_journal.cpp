@@ -4,10 +4,12 @@
 #include "ChartData.h"
 #include "DayOfSamples.h"
 #include "JournalRecovery.h"
+#include "KeptRuns.h"
 #include "RegisterStore.h"
 #include "RunJournal.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,10 +67,16 @@ void appendCost(const QString &path)
 
 void recovery(const QString &path, qint64 samples)
 {
-    // Written straight through the file sink in batches, as the writer's thread does, so that the
+    // Written straight through the file sink in blocks, as the writer's thread does, so that the
     // day's queue does not sit in this process while the recovery is measured.
+    QElapsedTimer writing;
+    writing.start();
     writeDayJournal(path, samples);
-    std::printf("day of %lld samples: %.1f MB on disk\n", samples, QFile(path).size() / 1e6);
+    const double bytes = double(QFile(path).size());
+    std::printf("day of %lld samples, each charted and registered: written in %.1f s, %.1f MB on disk, %.2f bytes "
+                "per sample (%.0f MB per 24 h at 250 samples/s)\n",
+                samples, writing.elapsed() / 1000.0, bytes / 1e6, bytes / double(samples),
+                bytes / double(samples) * 250 * 86400 / 1e6);
     const qint64 rssBefore = residentBytes("VmRSS:");
     QElapsedTimer clock;
     clock.start();
@@ -84,6 +92,25 @@ void recovery(const QString &path, qint64 samples)
         qFatal("the recovery lost samples");
 }
 
+// The list of kept runs: 99 runs of a minute and the day's run, each read for its summary as
+// "Otwórz zapisany przebieg..." reads them.
+void listing(const QString &folder, const QString &dayRun)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < 99; ++i)
+        writeDayJournal(QDir(folder).filePath(QStringLiteral("journal-%1.kxj").arg(i, 3, 10, QLatin1Char('0'))), 12'000);
+    QFile::rename(dayRun, QDir(folder).filePath(QStringLiteral("journal-day.kxj")));
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<std::vector<KeptRun>> runs = readKeptRuns(folder);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    quint64 rows = 0;
+    for (const KeptRun &run : *runs)
+        rows += run.scan.summary.registerRows;
+    std::printf("list of %zu kept runs (%llu register rows in all, the day's run among them): %.1f ms\n",
+                runs->size(), rows, ms);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,11 +118,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const qint64 samples = argc > 1 ? QByteArray(argv[1]).toLongLong() : 17'000'000;
     QTemporaryDir dir;
-    std::printf("journal: %zu bytes per sample charted or registered, %zu when both (header %zu bytes once per "
-                "run); both at 200 samples/s = %.1f kB/s, %.0f MB per 24 h\n",
-                JournalFormat::RecordSize, 2 * JournalFormat::RecordSize, JournalFormat::HeaderSize,
-                400 * JournalFormat::RecordSize / 1e3, 400.0 * 86400 * JournalFormat::RecordSize / 1e6);
     appendCost(dir.filePath(QStringLiteral("rate.kxj")));
     recovery(dir.filePath(QStringLiteral("day.kxj")), samples);
+    listing(dir.filePath(QStringLiteral("pomiary")), dir.filePath(QStringLiteral("day.kxj")));
     return 0;
 }

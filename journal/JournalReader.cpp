@@ -1,34 +1,122 @@
 #include "JournalReader.h"
 
+#include "JournalBlock.h"
+
 #include <QFile>
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
-void count(JournalSummary &summary, const JournalRecord &record)
+using RecordVisitor = std::function<void(const JournalRecord &)>;
+
+bool readExactly(QFile &file, qint64 at, unsigned char *into, qint64 size)
 {
-    switch (record.type) {
-    case JournalRecord::Type::ChartPoint:
-        ++summary.chartPoints;
-        summary.lastTime = record.point.measTime;
-        break;
-    case JournalRecord::Type::ChartClear:
-        summary.chartPoints = 0;
-        break;
-    case JournalRecord::Type::RegisterRow:
-        ++summary.registerRows;
-        summary.lastTime = record.row.measTime;
-        break;
-    case JournalRecord::Type::RegisterClear:
-        summary.registerRows = 0;
-        break;
-    case JournalRecord::Type::ChartGap:
-        // A run taken back goes on after the absence, not from the last sample before it.
-        summary.lastTime = record.gap.at;
-        break;
-    case JournalRecord::Type::ChartClock:
-        break;
+    if (file.pos() != at && !file.seek(at))
+        return false;
+    return file.read(reinterpret_cast<char *>(into), size) == size;
+}
+
+void readRecords(QFile &file, JournalScan &scan, const RecordVisitor &visit, const JournalProgress &progress)
+{
+    constexpr std::size_t Size = JournalFormat::RecordSize;
+    std::vector<unsigned char> chunk(Size * 16384);
+    for (;;) {
+        if (progress && !progress(scan.goodLength, scan.fileLength)) {
+            scan.stopped = true;
+            return;
+        }
+        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()));
+        if (got <= 0)
+            return;
+        for (std::size_t at = 0; at + Size <= std::size_t(got); at += Size) {
+            const auto record = JournalFormat::decode(chunk.data() + at);
+            if (!record)
+                return;
+            scan.summary.add(*record);
+            if (visit)
+                visit(*record);
+            scan.goodLength += qint64(Size);
+        }
+        if (std::size_t(got) % Size != 0)
+            return; // a partial record: the file ends inside it, whatever follows a short read
+    }
+}
+
+// The next sound block header at or after `from`; -1 when there is none before `end`.
+qint64 findBlock(QFile &file, qint64 from, qint64 end)
+{
+    constexpr qint64 Header = qint64(JournalBlock::HeaderSize);
+    std::vector<unsigned char> window(1 << 20);
+    for (qint64 base = from; base + Header <= end;) {
+        const qint64 want = std::min<qint64>(qint64(window.size()), end - base);
+        if (!file.seek(base))
+            return -1;
+        const qint64 got = file.read(reinterpret_cast<char *>(window.data()), want);
+        if (got < Header)
+            return -1;
+        for (qint64 i = 0; i + Header <= got; ++i)
+            if (window[i] == JournalBlock::Magic[0] && JournalBlock::decodeHeader(window.data() + i))
+                return base + i;
+        base += got - Header + 1;
+    }
+    return -1;
+}
+
+bool trailerMatches(const unsigned char *trailer, const JournalBlock::Header &header)
+{
+    const std::optional<quint32> length = JournalBlock::decodeTrailer(trailer);
+    return length && qint64(*length) == header.length();
+}
+
+void readBlocks(QFile &file, JournalScan &scan, const RecordVisitor &visit, const JournalProgress &progress)
+{
+    constexpr qint64 ProgressStep = 1 << 16;
+    JournalBlock::Decoder decoder;
+    std::vector<JournalRecord> records;
+    std::vector<unsigned char> payload;
+    unsigned char head[JournalBlock::HeaderSize];
+    qint64 reported = -ProgressStep;
+    for (qint64 at = scan.goodLength; at + qint64(sizeof head) <= scan.fileLength;) {
+        if (progress && at - reported >= ProgressStep) {
+            reported = at;
+            if (!progress(at, scan.fileLength)) {
+                scan.stopped = true;
+                return;
+            }
+        }
+        if (!readExactly(file, at, head, sizeof head))
+            return;
+        const std::optional<JournalBlock::Header> header = JournalBlock::decodeHeader(head);
+        if (!header) {
+            const qint64 next = findBlock(file, at + 1, scan.fileLength);
+            if (next < 0)
+                return; // a torn or damaged tail
+            ++scan.damagedBlocks;
+            scan.damagedBytes += next - at;
+            at = next;
+            continue;
+        }
+        if (at + header->length() > scan.fileLength)
+            return; // the last block, torn by the end
+        payload.resize(header->payloadSize + JournalBlock::TrailerSize);
+        if (!readExactly(file, at + qint64(sizeof head), payload.data(), qint64(payload.size())))
+            return;
+        if (!trailerMatches(payload.data() + header->payloadSize, *header) ||
+            !decoder.decode(*header, payload.data(), records)) {
+            ++scan.damagedBlocks;
+            scan.damagedBytes += header->length();
+            at += header->length();
+            continue;
+        }
+        for (const JournalRecord &record : records) {
+            scan.summary.add(record);
+            if (visit)
+                visit(record);
+        }
+        at += header->length();
+        scan.goodLength = at;
     }
 }
 
@@ -42,8 +130,7 @@ std::optional<qint64> readJournalStart(const QString &path, QString *error)
     return scan.valid ? std::optional(scan.summary.startLocalMs) : std::nullopt;
 }
 
-JournalScan readJournal(const QString &path, const std::function<void(const JournalRecord &)> &visit,
-                        const JournalProgress &progress)
+JournalScan readJournal(const QString &path, const RecordVisitor &visit, const JournalProgress &progress)
 {
     JournalScan scan;
     QFile file(path);
@@ -53,40 +140,59 @@ JournalScan readJournal(const QString &path, const std::function<void(const Jour
     }
     scan.fileLength = file.size();
     JournalFormat::HeaderBytes header{};
-    const auto start =
-        file.read(reinterpret_cast<char *>(header.data()), qint64(header.size())) == qint64(header.size())
-            ? JournalFormat::decodeHeader(header.data())
-            : std::nullopt;
+    const auto start = readExactly(file, 0, header.data(), qint64(header.size()))
+                           ? JournalFormat::decodeHeader(header.data())
+                           : std::nullopt;
     if (!start) {
         scan.error = QStringLiteral("nie jest to zapis pomiarów");
         return scan;
     }
     scan.valid = true;
-    scan.summary.startLocalMs = *start;
+    scan.version = start->version;
+    scan.summary.startLocalMs = start->startLocalMs;
     scan.goodLength = qint64(header.size());
+    if (scan.version == JournalFormat::RecordsVersion)
+        readRecords(file, scan, visit, progress);
+    else
+        readBlocks(file, scan, visit, progress);
+    return scan;
+}
 
-    constexpr std::size_t Size = JournalFormat::RecordSize;
-    std::vector<unsigned char> chunk(Size * 16384);
-    for (;;) {
-        if (progress && !progress(scan.goodLength, scan.fileLength)) {
-            scan.stopped = true;
-            return scan;
-        }
-        const qint64 got = file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()));
-        if (got <= 0)
-            return scan;
-        for (std::size_t at = 0; at + Size <= std::size_t(got); at += Size) {
-            const auto record = JournalFormat::decode(chunk.data() + at);
-            if (!record)
-                return scan;
-            count(scan.summary, *record);
-            if (visit)
-                visit(*record);
-            scan.goodLength += qint64(Size);
-        }
-        if (std::size_t(got) % Size != 0)
-            return scan; // a partial record: the file ends inside it, whatever follows a short read
-    }
+std::optional<JournalScan> readJournalEnd(const QString &path)
+{
+    QFile file(path);
+    JournalFormat::HeaderBytes header{};
+    if (!file.open(QIODevice::ReadOnly) || !readExactly(file, 0, header.data(), qint64(header.size())))
+        return std::nullopt;
+    const auto start = JournalFormat::decodeHeader(header.data());
+    if (!start || start->version != JournalFormat::BlocksVersion)
+        return std::nullopt;
+    JournalScan scan;
+    scan.valid = true;
+    scan.summary.startLocalMs = start->startLocalMs;
+    scan.goodLength = scan.fileLength = file.size();
+    if (scan.fileLength == qint64(header.size()))
+        return scan;
+
+    unsigned char trailer[JournalBlock::TrailerSize];
+    if (!readExactly(file, scan.fileLength - qint64(sizeof trailer), trailer, qint64(sizeof trailer)))
+        return std::nullopt;
+    const std::optional<quint32> length = JournalBlock::decodeTrailer(trailer);
+    if (!length || qint64(*length) > scan.fileLength - qint64(header.size()))
+        return std::nullopt;
+    std::vector<unsigned char> block(*length);
+    if (!readExactly(file, scan.fileLength - *length, block.data(), qint64(block.size())))
+        return std::nullopt;
+    const std::optional<JournalBlock::Header> last = block.size() >= JournalBlock::HeaderSize
+                                                         ? JournalBlock::decodeHeader(block.data())
+                                                         : std::nullopt;
+    if (!last || last->length() != qint64(*length) ||
+        JournalFormat::crc32(block.data() + JournalBlock::HeaderSize, last->payloadSize) != last->payloadCrc)
+        return std::nullopt;
+    scan.summary.chartPoints = last->summary.chartPoints;
+    scan.summary.registerRows = last->summary.registerRows;
+    scan.summary.lastTime = last->summary.lastTime;
+    return scan;
 }
 
 bool cutJournalTail(const QString &path, const JournalScan &scan, QString *error)

@@ -84,7 +84,22 @@ quint32 crc32(const unsigned char *data, std::size_t size)
 RecordBytes encode(const JournalRecord &record)
 {
     RecordBytes out{};
-    unsigned char *at = out.data();
+    encodeFields(record, out.data());
+    qToLittleEndian(crc32(out.data(), RecordSize - 4), out.data() + RecordSize - 4);
+    return out;
+}
+
+std::optional<JournalRecord> decode(const unsigned char *bytes)
+{
+    if (qFromLittleEndian<quint32>(bytes + RecordSize - 4) != crc32(bytes, RecordSize - 4))
+        return std::nullopt;
+    return decodeFields(bytes);
+}
+
+void encodeFields(const JournalRecord &record, unsigned char *out)
+{
+    std::memset(out, 0, FieldsSize);
+    unsigned char *at = out;
     put(at, quint8(record.type));
     switch (record.type) {
     case JournalRecord::Type::ChartPoint: {
@@ -126,14 +141,10 @@ RecordBytes encode(const JournalRecord &record)
     case JournalRecord::Type::RegisterClear:
         break;
     }
-    qToLittleEndian(crc32(out.data(), RecordSize - 4), out.data() + RecordSize - 4);
-    return out;
 }
 
-std::optional<JournalRecord> decode(const unsigned char *bytes)
+std::optional<JournalRecord> decodeFields(const unsigned char *bytes)
 {
-    if (qFromLittleEndian<quint32>(bytes + RecordSize - 4) != crc32(bytes, RecordSize - 4))
-        return std::nullopt;
     const unsigned char *at = bytes;
     JournalRecord r;
     const quint8 type = take<quint8>(at);
@@ -184,12 +195,12 @@ std::optional<JournalRecord> decode(const unsigned char *bytes)
     return r;
 }
 
-HeaderBytes encodeHeader(qint64 startLocalMs)
+HeaderBytes encodeHeader(qint64 startLocalMs, quint16 version)
 {
     HeaderBytes out{};
     std::memcpy(out.data(), Magic, sizeof Magic);
     unsigned char *at = out.data() + sizeof Magic;
-    put(at, Version);
+    put(at, version);
     put(at, quint16(0));
     put(at, startLocalMs);
     put(at, quint32(0));
@@ -197,12 +208,13 @@ HeaderBytes encodeHeader(qint64 startLocalMs)
     return out;
 }
 
-std::optional<qint64> decodeHeader(const unsigned char *bytes)
+std::optional<Header> decodeHeader(const unsigned char *bytes)
 {
-    if (std::memcmp(bytes, Magic, sizeof Magic) != 0 || qFromLittleEndian<quint16>(bytes + 4) != Version ||
+    const quint16 version = qFromLittleEndian<quint16>(bytes + 4);
+    if (std::memcmp(bytes, Magic, sizeof Magic) != 0 || (version != RecordsVersion && version != BlocksVersion) ||
         qFromLittleEndian<quint32>(bytes + HeaderSize - 4) != crc32(bytes, HeaderSize - 4))
         return std::nullopt;
-    return qFromLittleEndian<qint64>(bytes + 8);
+    return Header{qFromLittleEndian<qint64>(bytes + 8), version};
 }
 
 } // namespace JournalFormat

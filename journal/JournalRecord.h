@@ -42,10 +42,15 @@ struct JournalRecord {
 /// time i64 and 8 zero bytes; last the CRC-32 of the preceding 40 bytes. A chart gap holds its
 /// time alone, in the time field; a chart clock its chart time in the time field and the
 /// clock's UTC ms as an i64 after it. Journals written before runs were told apart hold run 0.
+///
+/// Version 1 journals hold such records one after another. Version 2 journals hold the same
+/// fields without the CRC, compressed in blocks (JournalBlock.h), each block with its checksum.
 namespace JournalFormat {
-constexpr std::size_t RecordSize = 44; ///< bytes per journaled chart point or register row
+constexpr std::size_t RecordSize = 44; ///< bytes per record in a version 1 journal
+constexpr std::size_t FieldsSize = 40; ///< a record without its CRC
 constexpr std::size_t HeaderSize = 24;
-constexpr quint16 Version = 1;
+constexpr quint16 RecordsVersion = 1;
+constexpr quint16 BlocksVersion = 2;
 constexpr unsigned char Magic[4] = {'K', 'X', 'J', '1'};
 
 using RecordBytes = std::array<unsigned char, RecordSize>;
@@ -54,11 +59,19 @@ using HeaderBytes = std::array<unsigned char, HeaderSize>;
 RecordBytes encode(const JournalRecord &record);
 /// Empty for a record that is torn, damaged or of an unknown type.
 std::optional<JournalRecord> decode(const unsigned char *bytes);
+/// The first FieldsSize bytes of encode, and their reading; empty for an unknown type.
+void encodeFields(const JournalRecord &record, unsigned char *out);
+std::optional<JournalRecord> decodeFields(const unsigned char *bytes);
 
+struct Header {
+    qint64 startLocalMs = 0;
+    quint16 version = BlocksVersion;
+};
 /// Header: magic "KXJ1", version u16, reserved u16, run start (local ms) i64, reserved u32,
 /// CRC-32 of the preceding 20 bytes.
-HeaderBytes encodeHeader(qint64 startLocalMs);
-std::optional<qint64> decodeHeader(const unsigned char *bytes);
+HeaderBytes encodeHeader(qint64 startLocalMs, quint16 version);
+/// Empty when the bytes are not a journal's header of a version this program reads.
+std::optional<Header> decodeHeader(const unsigned char *bytes);
 
 quint32 crc32(const unsigned char *data, std::size_t size);
 } // namespace JournalFormat

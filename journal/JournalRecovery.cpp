@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <vector>
@@ -37,12 +38,22 @@ QString journalQuestion(const JournalSummary &summary, const QDateTime &lastWrit
              QString::number(summary.chartPoints), QString::number(summary.registerRows));
 }
 
+QString journalDamageText(const JournalScan &scan)
+{
+    if (scan.damagedBlocks == 0)
+        return {};
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    return QStringLiteral("Uszkodzone fragmenty zapisu pominięto (bloki: %1, %2); reszta przebiegu jest cała.")
+        .arg(scan.damagedBlocks)
+        .arg(polish.formattedDataSize(scan.damagedBytes, 1, QLocale::DataSizeTraditionalFormat));
+}
+
 QString journalReadingText(qint64 bytesRead, qint64 fileLength)
 {
-    const auto records = [](qint64 size) {
-        return std::max<qint64>(0, size - qint64(JournalFormat::HeaderSize)) / qint64(JournalFormat::RecordSize);
-    };
-    return QStringLiteral("odczytane zapisy: %L1 z %L2").arg(records(bytesRead)).arg(records(fileLength));
+    // Records are compressed: what the reading can count as it goes is bytes.
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    const auto size = [&](qint64 bytes) { return polish.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); };
+    return QStringLiteral("odczytano %1 z %2").arg(size(bytesRead), size(fileLength));
 }
 
 JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const JournalProgress &progress)
@@ -133,7 +144,7 @@ QString keepCopyAside(const QString &path, qint64 startLocalMs, QString *error)
     return copy;
 }
 
-QString copySide(const QString &path, JournalRecord::Type side, JournalSink &sink)
+QString copySide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write)
 {
     using T = JournalRecord::Type;
     const auto onSide = [side](T type) {
@@ -141,19 +152,18 @@ QString copySide(const QString &path, JournalRecord::Type side, JournalSink &sin
                    ? type == T::ChartPoint || type == T::ChartClear || type == T::ChartGap || type == T::ChartClock
                    : type == T::RegisterRow || type == T::RegisterClear;
     };
-    std::vector<unsigned char> batch;
+    std::vector<JournalRecord> batch;
     QString error;
     const auto flush = [&] {
         if (error.isEmpty() && !batch.empty())
-            error = sink.write(batch.data(), batch.size());
+            error = write(batch);
         batch.clear();
     };
     const JournalScan scan = readJournal(path, [&](const JournalRecord &record) {
         if (!onSide(record.type))
             return;
-        const auto bytes = JournalFormat::encode(record);
-        batch.insert(batch.end(), bytes.begin(), bytes.end());
-        if (batch.size() >= (1u << 20))
+        batch.push_back(record);
+        if (batch.size() >= JournalBlock::MaxRecords)
             flush();
     });
     flush();

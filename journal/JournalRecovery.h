@@ -3,6 +3,7 @@
 #include "ChartData.h"
 #include "JournalReader.h"
 #include "JournalSink.h"
+#include "JournalWriter.h"
 #include "RegisterStore.h"
 
 #include <QDateTime>
@@ -13,6 +14,9 @@ QString journalPath(const QString &workDir);
 
 /// The start-up question about a journal left by an unclean end, last written at lastWritten.
 QString journalQuestion(const JournalSummary &summary, const QDateTime &lastWritten);
+
+/// What was passed over as damaged in a reading, for the user; empty when nothing was.
+QString journalDamageText(const JournalScan &scan);
 
 /// What a progress window says while a journal is read: the records read of those in the file.
 QString journalReadingText(qint64 bytesRead, qint64 fileLength);
@@ -40,6 +44,6 @@ QString keepAside(const QString &path, qint64 startLocalMs, QString *error);
 /// The whole journal copied aside, the journal staying in place.
 QString keepCopyAside(const QString &path, qint64 startLocalMs, QString *error);
 
-/// Writes into sink the records of one side of the journal at path: the chart's points and
+/// Writes the records of one side of the journal at path: the chart's points, gaps, clocks and
 /// clears (side ChartClear) or the register's rows and clears (side RegisterClear).
-QString copySide(const QString &path, JournalRecord::Type side, JournalSink &sink);
+QString copySide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write);

@@ -1,9 +1,8 @@
 #include "JournalWriter.h"
 
-JournalWriter::JournalWriter(std::unique_ptr<JournalSink> sink, std::optional<qint64> newRunStart,
-                             FailureHandler onFailure, std::chrono::milliseconds flushPeriod, Seed seed,
-                             std::unique_ptr<JournalWriter> predecessor)
-    : m_sink(std::move(sink)), m_onFailure(std::move(onFailure)), m_period(flushPeriod), m_newRunStart(newRunStart),
+JournalWriter::JournalWriter(std::unique_ptr<JournalSink> sink, JournalStart start, FailureHandler onFailure,
+                             std::chrono::milliseconds flushPeriod, Seed seed, std::unique_ptr<JournalWriter> predecessor)
+    : m_sink(std::move(sink)), m_onFailure(std::move(onFailure)), m_period(flushPeriod), m_start(std::move(start)),
       m_seed(std::move(seed)), m_predecessor(std::move(predecessor)), m_starting(m_predecessor || m_seed),
       m_thread(&JournalWriter::run, this)
 {
@@ -68,11 +67,11 @@ void JournalWriter::run()
             m_failed.store(true);
         m_predecessor.reset();
     }
-    if (m_newRunStart && !m_failed.load()) {
-        const auto header = JournalFormat::encodeHeader(*m_newRunStart);
+    if (m_start.newRunStart && !m_failed.load()) {
+        const auto header = JournalFormat::encodeHeader(*m_start.newRunStart, m_start.version);
         QString error = m_sink->write(header.data(), header.size());
         if (error.isEmpty() && m_seed)
-            error = m_seed(*m_sink);
+            error = m_seed([this](const std::vector<JournalRecord> &records) { return write(records); });
         if (error.isEmpty())
             error = m_sink->sync();
         if (!error.isEmpty())
@@ -99,18 +98,26 @@ void JournalWriter::writeBatch(const std::vector<JournalRecord> &batch)
 {
     if (batch.empty())
         return;
-    m_buffer.resize(batch.size() * JournalFormat::RecordSize);
-    unsigned char *at = m_buffer.data();
-    for (const JournalRecord &record : batch) {
-        const auto bytes = JournalFormat::encode(record);
-        std::copy(bytes.begin(), bytes.end(), at);
-        at += bytes.size();
-    }
-    QString error = m_sink->write(m_buffer.data(), m_buffer.size());
+    QString error = write(batch);
     if (error.isEmpty())
         error = m_sink->sync();
     if (!error.isEmpty())
         fail(error);
+}
+
+QString JournalWriter::write(const std::vector<JournalRecord> &records)
+{
+    m_buffer.clear();
+    if (m_start.version == JournalFormat::RecordsVersion) {
+        // A recovered journal of an earlier version goes on as it began.
+        for (const JournalRecord &record : records) {
+            const auto bytes = JournalFormat::encode(record);
+            m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+        }
+    } else {
+        m_encoder.encode(records.data(), records.size(), m_start.summary, m_buffer);
+    }
+    return m_buffer.empty() ? QString() : m_sink->write(m_buffer.data(), m_buffer.size());
 }
 
 void JournalWriter::fail(const QString &error)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "JournalBlock.h"
 #include "JournalRecord.h"
 #include "JournalSink.h"
+#include "JournalSummary.h"
 
 #include <QString>
 
@@ -14,6 +16,24 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+/// Where a writer's records go: a new journal of blocks begun at a run's start, or the end of a
+/// recovered journal, in that journal's own format and going on from its summary.
+struct JournalStart {
+    JournalStart(qint64 newRunStart) : newRunStart(newRunStart) {}
+    static JournalStart goingOn(quint16 version, const JournalSummary &summary)
+    {
+        JournalStart start(0);
+        start.newRunStart.reset();
+        start.version = version;
+        start.summary = summary;
+        return start;
+    }
+
+    std::optional<qint64> newRunStart; ///< written first as the new journal's header
+    quint16 version = JournalFormat::BlocksVersion;
+    JournalSummary summary;
+};
 
 /// Appends the run's records to the journal. append() only queues the record (the caller is
 /// the user-interface thread); a thread of its own encodes, writes and syncs the queue at
@@ -28,16 +48,18 @@ public:
     /// Called once, on the writer's thread, when a write or sync fails; journaling stops
     /// there and later appends are dropped. Queue it to the user-interface thread.
     using FailureHandler = std::function<void(const QString &error)>;
-    /// Writes the records a new journal begins with, on the writer's thread, before any
+    /// Writes records into the journal, on the writer's thread; returns an empty text on
+    /// success, otherwise what went wrong.
+    using RecordWriter = std::function<QString(const std::vector<JournalRecord> &records)>;
+    /// Writes the records a new journal begins with, through the writer it is given, before any
     /// appended one; returns an empty text on success, otherwise what went wrong.
-    using Seed = std::function<QString(JournalSink &sink)>;
+    using Seed = std::function<QString(const RecordWriter &write)>;
     static constexpr std::chrono::milliseconds DefaultFlushPeriod{500};
 
-    /// newRunStart: the start of a new journal's run, written first as its header; empty when
-    /// records go on after those of a recovered journal. predecessor: a writer stopped before
+    /// predecessor: a writer stopped before
     /// it was done, waited for on this writer's thread before anything is written; when it
     /// failed, this one does too, without a second report.
-    JournalWriter(std::unique_ptr<JournalSink> sink, std::optional<qint64> newRunStart, FailureHandler onFailure,
+    JournalWriter(std::unique_ptr<JournalSink> sink, JournalStart start, FailureHandler onFailure,
                   std::chrono::milliseconds flushPeriod = DefaultFlushPeriod, Seed seed = {},
                   std::unique_ptr<JournalWriter> predecessor = {});
     /// Waits for the writer's thread.
@@ -60,6 +82,7 @@ public:
 private:
     void run();
     void writeBatch(const std::vector<JournalRecord> &batch);
+    QString write(const std::vector<JournalRecord> &records);
     void fail(const QString &error);
     void askToStop();
     /// Asks to stop and waits for the thread.
@@ -74,7 +97,8 @@ private:
     bool m_stopping = false;
     std::atomic<bool> m_failed{false};
     std::vector<unsigned char> m_buffer;
-    std::optional<qint64> m_newRunStart;
+    JournalStart m_start;
+    JournalBlock::Encoder m_encoder;
     Seed m_seed;
     std::unique_ptr<JournalWriter> m_predecessor;
     /// Until the predecessor is done and the seed written: a stop does not wait for this.

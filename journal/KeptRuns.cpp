@@ -8,10 +8,12 @@
 
 namespace {
 
-// The file ends with a whole record that passes its checksum, or with the header alone. Damage
-// further in is found only by reading it all, which a start cannot afford.
+// The file ends with a whole record or block that passes its checksum, or with the header
+// alone. Damage further in is found only by reading it all, which a start cannot afford.
 bool endsWhole(const QString &path, qint64 size)
 {
+    if (readJournalEnd(path))
+        return true;
     const qint64 header = qint64(JournalFormat::HeaderSize), record = qint64(JournalFormat::RecordSize);
     if ((size - header) % record != 0)
         return false;
@@ -44,27 +46,18 @@ std::vector<KeptRunFile> keptRunFiles(const QString &folder)
 
 QStringList runsToRemove(const std::vector<KeptRunFile> &files, const KeptRunLimits &limits, const QDateTime &now)
 {
+    if (limits.maxAgeDays <= 0)
+        return {};
     std::vector<const KeptRunFile *> runs;
+    const QDateTime tooOld = std::min(now.addDays(-limits.maxAgeDays), now.addDays(-1));
     for (const KeptRunFile &file : files)
-        if (file.intact)
+        if (file.intact && file.lastWritten < tooOld)
             runs.push_back(&file);
     std::sort(runs.begin(), runs.end(),
               [](const KeptRunFile *a, const KeptRunFile *b) { return a->lastWritten < b->lastWritten; });
-    qint64 total = 0;
-    for (const KeptRunFile *run : runs)
-        total += run->size;
-
     QStringList removed;
-    const QDateTime tooOld = now.addDays(-limits.maxAgeDays);
-    const QDateTime lastDay = now.addDays(-1);
-    for (const KeptRunFile *run : runs) { // oldest first
-        if (run->lastWritten > lastDay)
-            break;
-        if (run->lastWritten >= tooOld && total <= limits.maxTotalBytes)
-            break;
+    for (const KeptRunFile *run : runs)
         removed << run->path;
-        total -= run->size;
-    }
     return removed;
 }
 
@@ -75,6 +68,15 @@ QStringList tidyKeptRuns(const QString &folder, const KeptRunLimits &limits, con
         if (QFile::remove(run))
             removed << run;
     return removed;
+}
+
+qint64 keptRunsBytes(const QString &folder)
+{
+    qint64 total = 0;
+    for (const KeptRunFile &file : keptRunFiles(folder))
+        if (file.journal)
+            total += file.size;
+    return total;
 }
 
 std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const JournalProgress &progress)
@@ -91,7 +93,9 @@ std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const Jo
         if (!run.file.journal)
             continue;
         const auto overall = [&](qint64 read, qint64) { return !progress || progress(before + read, total); };
-        run.scan = readJournal(run.file.path, {}, overall);
+        // A whole journal of blocks says its summary at its end; others are read through.
+        const std::optional<JournalScan> end = run.file.intact ? readJournalEnd(run.file.path) : std::nullopt;
+        run.scan = end ? *end : readJournal(run.file.path, {}, overall);
         if (run.scan.stopped)
             return std::nullopt;
         before += run.file.size;

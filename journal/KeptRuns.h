@@ -22,19 +22,23 @@ struct KeptRunFile {
 /// The files of the kept runs' folder, newest first.
 std::vector<KeptRunFile> keptRunFiles(const QString &folder);
 
+/// Every kept run holds readings that were not saved, or it would not have been kept: none is
+/// removed without the operator's word, which is an age limit they set or "Usuń" in the list.
 struct KeptRunLimits {
-    int maxAgeDays = 30;
-    qint64 maxTotalBytes = 5'000'000'000;
+    int maxAgeDays = 0; ///< runs older than this go; 0: none goes by age
+    qint64 maxTotalBytes = 5'000'000'000; ///< past this together the operator is told, nothing goes
 };
 
-/// The kept runs housekeeping removes: those older than the age limit, then the oldest while
-/// all of them together pass the size limit. Never one written in the last 24 hours, never a
-/// file that is not an intact journal (nor is it counted): a foreign file is not ours, and a
-/// damaged journal may hold more than a reading shows.
+/// The kept runs housekeeping removes: those older than the age limit the operator set, oldest
+/// first. Never one written in the last 24 hours, never a file that is not an intact journal: a
+/// foreign file is not ours, and a damaged journal may hold more than a reading shows.
 QStringList runsToRemove(const std::vector<KeptRunFile> &files, const KeptRunLimits &limits, const QDateTime &now);
 
 /// Removes what runsToRemove names. Returns the removed runs.
 QStringList tidyKeptRuns(const QString &folder, const KeptRunLimits &limits, const QDateTime &now);
+
+/// What the kept runs of the folder take together, foreign files left out.
+qint64 keptRunsBytes(const QString &folder);
 
 /// A kept run as the list shows it: its file and what a rebuild from it would give.
 struct KeptRun {

@@ -19,9 +19,11 @@ qint64 localMs(const QDateTime &at)
 }
 
 // More than a half-written last record was unreadable: sound records may follow the damage.
+// A journal of blocks is read past a damaged block, so what it leaves unread is its tail.
 bool damagedInside(const JournalScan &scan)
 {
-    return scan.fileLength - scan.goodLength >= qint64(JournalFormat::RecordSize);
+    return scan.version == JournalFormat::RecordsVersion &&
+           scan.fileLength - scan.goodLength >= qint64(JournalFormat::RecordSize);
 }
 
 // Empty, or the start of a journal's header torn by the end.
@@ -101,6 +103,8 @@ bool RunJournal::goOnAfter(const JournalScan &scan)
     registerUnsaved_ = registerRows_ > 0;
     runStart_ = scan.summary.startLocalMs;
     nextOpen_ = JournalOpen::Continue;
+    goingOnVersion_ = scan.version;
+    goingOnSummary_ = scan.summary;
     return true;
 }
 
@@ -315,7 +319,9 @@ void RunJournal::moveAsideKeeping(JournalRecord::Type stayingSide)
     nextOpen_ = JournalOpen::New;
     // The run goes on: the new journal keeps its start, and the staying side's records, read
     // back from the journal kept aside on the writer's thread.
-    openWriter([kept, stayingSide](JournalSink &sink) { return copySide(kept, stayingSide, sink); });
+    openWriter([kept, stayingSide](const JournalWriter::RecordWriter &write) {
+        return copySide(kept, stayingSide, write);
+    });
 }
 
 void RunJournal::end()
@@ -352,11 +358,12 @@ void RunJournal::openWriter(JournalWriter::Seed seed)
         stop(error);
         return;
     }
-    std::optional<qint64> newRunStart;
     if (nextOpen_ == JournalOpen::New)
-        runStart_ = newRunStart = runStart_.value_or(localMs(QDateTime::currentDateTime()));
+        runStart_ = runStart_.value_or(localMs(QDateTime::currentDateTime()));
+    const JournalStart start = nextOpen_ == JournalOpen::New ? JournalStart(*runStart_)
+                                                             : JournalStart::goingOn(goingOnVersion_, goingOnSummary_);
     writer_ = std::make_unique<JournalWriter>(
-        std::move(sink), newRunStart, [this](const QString &reason) { emit stopped(reason); },
+        std::move(sink), start, [this](const QString &reason) { emit stopped(reason); },
         JournalWriter::DefaultFlushPeriod, std::move(seed), std::move(retired_));
 }
 

@@ -123,4 +123,7 @@ private:
     bool registerUnsaved_ = false;
     bool off_ = false;
     std::optional<qint64> runStart_; ///< of the journal's run, RegisterRow::localMs convention
+    /// How records go on in a recovered journal: in its format, from its summary.
+    quint16 goingOnVersion_ = JournalFormat::BlocksVersion;
+    JournalSummary goingOnSummary_;
 };

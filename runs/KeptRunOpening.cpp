@@ -10,6 +10,9 @@
 #include "WindowPlacement.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 
 #include <memory>
 
@@ -45,6 +48,7 @@ void KeptRunOpening::open()
         list_ = new KeptRunsWindow(*runs, window_);
         list_->setAttribute(Qt::WA_DeleteOnClose);
         connect(list_, &KeptRunsWindow::chosen, this, &KeptRunOpening::openRun);
+        connect(list_, &KeptRunsWindow::removalAsked, this, &KeptRunOpening::removeRuns);
         list_->adjustSize();
         centreOnScreen(*list_);
         list_->open();
@@ -55,6 +59,34 @@ void KeptRunOpening::open()
             *runs = std::move(*read);
         return BackgroundJob::Result{read.has_value(), !read, {}};
     });
+}
+
+void KeptRunOpening::removeRuns(const QStringList &paths)
+{
+    if (paths.isEmpty() || busy())
+        return;
+    qint64 bytes = 0;
+    for (const QString &path : paths)
+        bytes += QFileInfo(path).size();
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    if (!dialogs_.confirm(QStringLiteral("Usunąć wybrane przebiegi (%1, razem %2)?\nZawartych w nich pomiarów nie "
+                                         "zapisano w żadnym pliku: zostaną utracone.")
+                              .arg(paths.size())
+                              .arg(polish.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat))))
+        return;
+    QStringList removed, failed;
+    for (const QString &path : paths)
+        (QFile::remove(path) ? removed : failed) << path;
+    if (list_)
+        list_->forget(removed);
+    if (!removed.isEmpty())
+        emit runsRemoved(removed);
+    if (!failed.isEmpty()) {
+        QStringList names;
+        for (const QString &path : failed)
+            names << QDir::toNativeSeparators(path);
+        dialogs_.message(QStringLiteral("Nie udało się usunąć:\n%1").arg(names.join(QLatin1Char('\n'))));
+    }
 }
 
 void KeptRunOpening::openRun(const QString &path)
@@ -82,6 +114,9 @@ void KeptRunOpening::openRun(const QString &path)
                     return notOpened(run->scan.valid ? error : run->scan.error);
                 session_.adopt(std::move(run->chart), std::move(run->rows), run->scan.summary.lastTime);
                 emit runOpened(path);
+                if (const QString damage = journalDamageText(run->scan); !damage.isEmpty())
+                    dialogs_.message(QStringLiteral("Przebieg z pliku „%1”: %2")
+                                         .arg(QDir::toNativeSeparators(path), damage));
             });
     // Readying the run may copy all of it: that too is done here, off the user-interface thread.
     const RunJournal *journal = &journal_;

@@ -30,9 +30,14 @@ public:
     /// The list, while it is shown.
     KeptRunsWindow *listWindow() const { return list_; }
 
+    /// Removes the kept runs at these paths, once the user confirms.
+    void removeRuns(const QStringList &paths);
+
 signals:
     /// A kept run became the current one.
     void runOpened(const QString &path);
+    /// Kept runs were removed at the user's word.
+    void runsRemoved(const QStringList &paths);
 
 private:
     UserDialogs &dialogs_;

@@ -21,6 +21,8 @@ QString remarks(const KeptRun &run)
         return QStringLiteral("nieczytelny: %1").arg(run.file.reason);
     if (run.scan.summary.empty())
         return QStringLiteral("nie zawiera pomiarów");
+    if (run.scan.damagedBlocks > 0)
+        return QStringLiteral("uszkodzone bloki: %L1 (pominięte)").arg(run.scan.damagedBlocks);
     if (run.scan.goodLength < run.scan.fileLength)
         return QStringLiteral("uszkodzony koniec: odczytane zapisy do bajtu %L1").arg(run.scan.goodLength);
     return {};
@@ -60,6 +62,7 @@ KeptRunsWindow::KeptRunsWindow(const std::vector<KeptRun> &runs, QWidget *parent
     list_->setHeaderLabels({QStringLiteral("Początek"), QStringLiteral("Koniec"), QStringLiteral("Punkty wykresu"),
                             QStringLiteral("Wiersze tabeli"), QStringLiteral("Rozmiar"), QStringLiteral("Uwagi")});
     list_->setRootIsDecorated(false);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
     for (const KeptRun &run : runs)
@@ -72,8 +75,13 @@ KeptRunsWindow::KeptRunsWindow(const std::vector<KeptRun> &runs, QWidget *parent
     open_->setText(QStringLiteral("Otwórz"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
     open_->setEnabled(false);
+    remove_ = buttons->addButton(QStringLiteral("Usuń"), QDialogButtonBox::DestructiveRole);
+    remove_->setEnabled(false);
     connect(list_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { open_->setEnabled(current && (current->flags() & Qt::ItemIsEnabled)); });
+    connect(list_, &QTreeWidget::itemSelectionChanged, this,
+            [this] { remove_->setEnabled(!selectedPaths().isEmpty()); });
+    connect(remove_, &QPushButton::clicked, this, [this] { emit removalAsked(selectedPaths()); });
     connect(list_, &QTreeWidget::itemActivated, this, &KeptRunsWindow::openChosen);
     for (int i = 0; i < list_->topLevelItemCount(); ++i)
         if (list_->topLevelItem(i)->flags() & Qt::ItemIsEnabled) {
@@ -86,6 +94,21 @@ KeptRunsWindow::KeptRunsWindow(const std::vector<KeptRun> &runs, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(list_);
     layout->addWidget(buttons);
+}
+
+QStringList KeptRunsWindow::selectedPaths() const
+{
+    QStringList paths;
+    for (const QTreeWidgetItem *item : list_->selectedItems())
+        paths << item->data(Start, Qt::UserRole).toString();
+    return paths;
+}
+
+void KeptRunsWindow::forget(const QStringList &paths)
+{
+    for (int i = list_->topLevelItemCount() - 1; i >= 0; --i)
+        if (paths.contains(list_->topLevelItem(i)->data(Start, Qt::UserRole).toString()))
+            delete list_->takeTopLevelItem(i);
 }
 
 void KeptRunsWindow::openChosen()

@@ -3,6 +3,7 @@
 #include "ConfigText.h"
 #include "ContinuousSampling.h"
 #include "DeviceLink.h"
+#include "JournalFixtures.h"
 #include "JournalRecord.h"
 #include "JournalRecovery.h"
 #include "JournalSink.h"
@@ -14,12 +15,15 @@
 #include "RegisterPage.h"
 #include "RegisterTableModel.h"
 #include "ScopedWorkDir.h"
+#include "StatusLine.h"
 #include "UserSettings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -100,52 +104,63 @@ class TestJournalRecovery : public QObject {
     Q_OBJECT
 
 private slots:
-    // How the settings become the kept runs' limits at a start: a folder of 7 MB with runs 2 to 29
-    // days old stays whole under every setting that is no limit, the default included, and a
-    // limit of 0.002 GB keeps the newest 2 MB.
+    // How the settings become the kept runs' limits at a start: a folder of runs 2 to 29 days
+    // old loses only what an age limit the operator set removes, never anything for its size;
+    // past the size limit the status line says so, and what was removed is named.
     void keptRunLimitsFromTheSettings_data()
     {
+        QTest::addColumn<QVariant>("maxAgeDays");
         QTest::addColumn<QVariant>("maxTotalGB");
         QTest::addColumn<int>("kept");
-        QTest::newRow("missing") << QVariant() << 10;
-        QTest::newRow("0") << QVariant("0") << 10;
-        QTest::newRow("negative") << QVariant("-3") << 10;
-        QTest::newRow("not a number") << QVariant("dużo") << 10;
-        QTest::newRow("5 GB") << QVariant("5") << 10;
-        QTest::newRow("0.002 GB") << QVariant("0.002") << 2;
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nothing set") << QVariant() << QVariant() << 10 << QString();
+        QTest::newRow("no age: 0") << QVariant("0") << QVariant() << 10 << QString();
+        QTest::newRow("no age: negative") << QVariant("-3") << QVariant() << 10 << QString();
+        QTest::newRow("no age: not a number") << QVariant("dużo") << QVariant() << 10 << QString();
+        QTest::newRow("14 days") << QVariant("14") << QVariant() << 4 << QStringLiteral("usunięte przebiegi: 6");
+        QTest::newRow("over 0.002 GB: told, nothing removed")
+            << QVariant() << QVariant("0.002") << 10 << QStringLiteral("zachowane przebiegi: ");
     }
     void keptRunLimitsFromTheSettings()
     {
+        QFETCH(QVariant, maxAgeDays);
         QFETCH(QVariant, maxTotalGB);
         QFETCH(int, kept);
+        QFETCH(QString, said);
         ScopedWorkDir dir;
         dir.write("config.ini", configText());
         QDir folder(dir.path());
         QVERIFY(folder.mkpath("pomiary") && folder.cd("pomiary"));
         const QDateTime now = QDateTime::currentDateTime();
-        QByteArray records;
+        std::vector<JournalRecord> records;
         ChartSample point;
         point.active[0] = true;
-        for (int i = 0; i < 700'000 / int(JournalFormat::RecordSize); ++i) {
+        for (int i = 0; i < 16'000; ++i) {
             point.measTime = i * 0.005;
-            const auto bytes = JournalFormat::encode(JournalRecord::chartPoint(point));
-            records.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+            records.push_back(JournalRecord::chartPoint(point));
         }
         for (int days = 2; days <= 29; days += 3) {
-            QFile run(folder.filePath(QStringLiteral("journal-%1.kxj").arg(days)));
-            const auto header = JournalFormat::encodeHeader(now.addDays(-days).toMSecsSinceEpoch());
-            QVERIFY(run.open(QIODevice::WriteOnly));
-            run.write(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
-            run.write(records);
-            QVERIFY(run.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+            const QString run = folder.filePath(QStringLiteral("journal-%1.kxj").arg(days));
+            writeJournalFile(run, recordsJournalBytes(now.addDays(-days).toMSecsSinceEpoch(), records));
+            QFile file(run);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
         }
-        const QString key = QStringLiteral("KeptRuns/maxTotalGB");
         UserSettings().remove(QStringLiteral("KeptRuns"));
+        if (maxAgeDays.isValid())
+            UserSettings().setValue(QStringLiteral("KeptRuns/maxAgeDays"), maxAgeDays);
         if (maxTotalGB.isValid())
-            UserSettings().setValue(key, maxTotalGB);
+            UserSettings().setValue(QStringLiteral("KeptRuns/maxTotalGB"), maxTotalGB);
+        QStringList shown;
         {
             RecordingDialogs dialogs;
             Program program(dialogs);
+            auto *line = program.main().findChild<StatusLine *>("statusLine");
+            QVERIFY(line);
+            line->refresh();
+            for (QLabel *part : line->findChildren<QLabel *>())
+                if (!part->isHidden() && !part->text().isEmpty())
+                    shown << part->text();
         }
         UserSettings().remove(QStringLiteral("KeptRuns"));
         QStringList expected;
@@ -154,6 +169,11 @@ private slots:
         QStringList left = folder.entryList(QDir::Files);
         std::sort(left.begin(), left.end(), [](const QString &a, const QString &b) { return a.size() < b.size() || (a.size() == b.size() && a < b); });
         QCOMPARE(left, expected);
+        const QStringList about = shown.filter(QRegularExpression(QStringLiteral("przebiegi")));
+        if (said.isEmpty())
+            QVERIFY2(about.isEmpty(), qPrintable(about.join(" | ")));
+        else
+            QVERIFY2(about.size() == 1 && about.first().startsWith(said), qPrintable(shown.join(" | ")));
     }
 
     // The program goes without a clean exit; the next start asks once and rebuilds the chart
@@ -328,7 +348,7 @@ private slots:
             auto sink = openJournalFile(journalPath(dir.path()), JournalOpen::New, &error);
             QVERIFY2(sink, qPrintable(error));
             const auto header =
-                JournalFormat::encodeHeader(QDateTime(QDate(2026, 12, 1), QTime(8, 30), Qt::UTC).toMSecsSinceEpoch());
+                JournalFormat::encodeHeader(QDateTime(QDate(2026, 12, 1), QTime(8, 30), Qt::UTC).toMSecsSinceEpoch(), JournalFormat::RecordsVersion);
             sink->write(header.data(), header.size());
             RegisterRow row;
             std::vector<unsigned char> batch;

@@ -1,8 +1,13 @@
 // What happens before the main window: the working folder, one program per folder, Qt's texts
 // in Polish, and an end asked for by a signal.
+#include "ChartData.h"
 #include "CommandLine.h"
+#include "CsvExport.h"
+#include "JournalFixtures.h"
+#include "JournalRecovery.h"
 #include "QtTranslation.h"
 #include "RecordingDialogs.h"
+#include "RegisterStore.h"
 #include "WorkingFolder.h"
 
 #include <QLockFile>
@@ -70,6 +75,7 @@ private slots:
     void commandLine();
     void helpAndVersionWithoutADisplay_data();
     void helpAndVersionWithoutADisplay();
+    void exportWithoutADisplay();
 };
 
 void StartupTest::folderChoice_data()
@@ -218,6 +224,8 @@ void StartupTest::commandLine_data()
     QTest::newRow("help after a broker") << QStringList{"--mqtt=mqtt://h/p", "--help"} << int(A::Help) << QString();
     QTest::newRow("version") << QStringList{"--version"} << int(A::Version) << QString();
     QTest::newRow("unknown") << QStringList{"--mqt=mqtt://h/p"} << int(A::Refuse) << QString();
+    QTest::newRow("export") << QStringList{"--export", "run.kxj", "out.csv"} << int(A::Export) << QString();
+    QTest::newRow("export without its file") << QStringList{"--export", "run.kxj"} << int(A::Refuse) << QString();
 }
 
 void StartupTest::commandLine()
@@ -229,6 +237,8 @@ void StartupTest::commandLine()
     QCOMPARE(int(line.action), action);
     QCOMPARE(line.mqttAddress, mqtt);
     QCOMPARE(line.problem.isEmpty(), action != int(CommandLine::Action::Refuse));
+    if (line.action == CommandLine::Action::Export)
+        QCOMPARE(QStringList({line.exportRun, line.exportTo}), QStringList({"run.kxj", "out.csv"}));
 }
 
 // As any Linux program: answered and ended at once, with no display to open windows on.
@@ -262,6 +272,59 @@ void StartupTest::helpAndVersionWithoutADisplay()
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
     QVERIFY2(output.contains(printed), qPrintable(output));
     QVERIFY(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty()); // nothing set up
+}
+
+// For scripts: a kept run, named by its path or by its name in the kept runs' folder, written as
+// the chart's CSV export writes it, with no display; a file that is no run is refused.
+void StartupTest::exportWithoutADisplay()
+{
+    QTemporaryDir folder;
+    // Run from the build, the program works in its current folder.
+    const QString kept = folder.filePath("pomiary");
+    QVERIFY(QDir().mkpath(kept));
+    std::vector<JournalRecord> records;
+    for (int i = 0; i < 2000; ++i) {
+        ChartSample point;
+        point.measTime = 0.004 * i;
+        point.channelValue[0] = float(i % 360) / 4;
+        point.active[0] = true;
+        point.pk1State = i % 7 == 0;
+        records.push_back(JournalRecord::chartPoint(point));
+    }
+    records.push_back(JournalRecord::chartClock({0, 0, 1'800'000'000'000}));
+    const QString run = QDir(kept).filePath("journal-2026-12-13_08-00-00.kxj");
+    writeJournalFile(run, blocksJournalBytes(1'796'000'000'000, {records}));
+    ChartData chart;
+    RegisterStore rows;
+    replayJournal(run, chart, rows);
+    const QString expected = folder.filePath("expected.csv");
+    QVERIFY(saveCsv(chart, expected).ok);
+
+    const auto exportRun = [&](const QString &name, const QString &out) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(variable);
+        environment.insert("XDG_DATA_HOME", folder.path());
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.start(QStringLiteral(KX_PROGRAM), {"--export", name, out});
+        if (!process.waitForFinished(20000))
+            return std::pair(-1, QString());
+        return std::pair(process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError()));
+    };
+    const auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QCOMPARE(exportRun(run, folder.filePath("by-path.csv")).first, 0);
+    QCOMPARE(contents(folder.filePath("by-path.csv")), contents(expected));
+    QCOMPARE(exportRun("journal-2026-12-13_08-00-00.kxj", "by-name.csv").first, 0);
+    QCOMPARE(contents(folder.filePath("by-name.csv")), contents(expected));
+    const auto [code, said] = exportRun(folder.filePath("expected.csv"), "not-a-run.csv");
+    QCOMPARE(code, 1);
+    QVERIFY2(said.contains("nie jest to zapis pomiarów"), qPrintable(said));
+    QVERIFY(!QFile::exists(folder.filePath("not-a-run.csv")));
 }
 
 QTEST_MAIN(StartupTest)

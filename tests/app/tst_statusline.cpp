@@ -91,13 +91,14 @@ private slots:
                                  {"mało miejsca na dysku: wolne 0,3 GB", true}};
 
         StatusFacts dayLeft = running;
-        dayLeft.freeDiskBytes = 1'500'000'000; // a day at 238/s takes 1.8 GB
+        dayLeft.samplesPerSecond = 1500;
+        dayLeft.freeDiskBytes = 1'500'000'000; // a day at 1500/s takes 1.56 GB
         dayLeft.publishing = true;
         dayLeft.brokerConnected = true;
         QTest::newRow("less room than a day at this pace")
             << dayLeft
             << QList<StatusPart>{{"ttyUSB0 KX520S: połączono"},
-                                 {"ciągłe, 238 próbek/s"},
+                                 {"ciągłe, 1500 próbek/s"},
                                  {"wykres (nagrywa): 123\u00A0456 pkt*"},
                                  {"tabela: 1000 wierszy"},
                                  {"zabezpieczanie: tak"},

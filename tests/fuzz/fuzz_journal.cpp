@@ -40,18 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // What the question announces is what the rebuild holds.
     if (scan.valid && (scan.goodLength > scan.fileLength || quint64(rows.size()) != scan.summary.registerRows))
         __builtin_trap();
-    // The list says what the rebuild would find.
+    // The list says what the rebuild would find; a journal of blocks says it in its last block,
+    // which is trusted for the list as its checksum holds.
     const std::optional<std::vector<KeptRun>> listed = readKeptRuns(kept);
+    const bool endSays = scan.version == JournalFormat::BlocksVersion && readJournalEnd(path).has_value();
     if (!listed || listed->size() != 1 || listed->front().file.journal != scan.valid ||
-        listed->front().scan.summary.registerRows != scan.summary.registerRows)
+        (!endSays && listed->front().scan.summary.registerRows != scan.summary.registerRows))
         __builtin_trap();
     // However old, a file that is not a journal, or whose end is torn or damaged, stays; a
     // sound one goes.
-    const QStringList removed = tidyKeptRuns(kept, KeptRunLimits{}, QDateTime::currentDateTime().addYears(1));
     const bool sound = scan.valid && scan.goodLength == scan.fileLength;
-    const bool wholeRecords =
-        (scan.fileLength - qint64(JournalFormat::HeaderSize)) % qint64(JournalFormat::RecordSize) == 0;
-    if (removed.isEmpty() != QFile::exists(path) || (!removed.isEmpty() && !(scan.valid && wholeRecords)) ||
+    const bool endsWhole =
+        scan.version == JournalFormat::BlocksVersion
+            ? endSays
+            : (scan.fileLength - qint64(JournalFormat::HeaderSize)) % qint64(JournalFormat::RecordSize) == 0;
+    KeptRunLimits limits;
+    limits.maxAgeDays = 30;
+    const QStringList removed = tidyKeptRuns(kept, limits, QDateTime::currentDateTime().addYears(1));
+    if (removed.isEmpty() != QFile::exists(path) || (!removed.isEmpty() && !(scan.valid && endsWhole)) ||
         (sound && removed.isEmpty()))
         __builtin_trap();
     return 0;

@@ -1,10 +1,52 @@
 #pragma once
 
+#include "JournalBlock.h"
+#include "JournalReader.h"
 #include "JournalRecord.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <vector>
+
+/// A journal in the earlier format: fixed records one after another.
+inline QByteArray recordsJournalBytes(qint64 start, const std::vector<JournalRecord> &records)
+{
+    const auto header = JournalFormat::encodeHeader(start, JournalFormat::RecordsVersion);
+    QByteArray bytes(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
+    for (const JournalRecord &r : records) {
+        const auto encoded = JournalFormat::encode(r);
+        bytes.append(reinterpret_cast<const char *>(encoded.data()), qsizetype(encoded.size()));
+    }
+    return bytes;
+}
+
+/// A journal of blocks, one block (or more, past JournalBlock::MaxRecords) per group of records.
+inline QByteArray blocksJournalBytes(qint64 start, const std::vector<std::vector<JournalRecord>> &groups)
+{
+    const auto header = JournalFormat::encodeHeader(start, JournalFormat::BlocksVersion);
+    std::vector<unsigned char> bytes(header.begin(), header.end());
+    JournalBlock::Encoder encoder;
+    JournalSummary summary;
+    for (const auto &group : groups)
+        encoder.encode(group.data(), group.size(), summary, bytes);
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+/// Every sound record of the journal at path, in order.
+inline std::vector<JournalRecord> readAll(const QString &path, JournalScan *scan)
+{
+    std::vector<JournalRecord> got;
+    *scan = readJournal(path, [&](const JournalRecord &r) { got.push_back(r); });
+    return got;
+}
+
+inline void writeJournalFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+}
 
 /// A run's worth of varied records: chart points, register rows and clears, with values that
 /// differ in every field so that a swapped or dropped field shows.

@@ -10,22 +10,10 @@ namespace {
 constexpr qint64 Start = 1'796'000'000'000;
 constexpr int Records = 6;
 
+// The earlier format, which the program still reads.
 QByteArray journalBytes(const std::vector<JournalRecord> &records)
 {
-    const auto header = JournalFormat::encodeHeader(Start);
-    QByteArray bytes(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
-    for (const JournalRecord &r : records) {
-        const auto encoded = JournalFormat::encode(r);
-        bytes.append(reinterpret_cast<const char *>(encoded.data()), qsizetype(encoded.size()));
-    }
-    return bytes;
-}
-
-std::vector<JournalRecord> readAll(const QString &path, JournalScan *scan)
-{
-    std::vector<JournalRecord> got;
-    *scan = readJournal(path, [&](const JournalRecord &r) { got.push_back(r); });
-    return got;
+    return recordsJournalBytes(Start, records);
 }
 
 } // namespace
@@ -150,7 +138,7 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("header cut") << good.left(int(JournalFormat::HeaderSize) - 1);
         QByteArray otherVersion = good;
-        otherVersion[4] = 2;
+        otherVersion[4] = 3;
         QTest::newRow("other version") << otherVersion;
         QByteArray otherMagic = good;
         otherMagic[0] = 'X';

@@ -17,13 +17,6 @@ namespace {
 
 constexpr qint64 Start = 1'796'000'000'000; // 2026-11-30 00:53:20 as local wall-clock
 
-std::vector<JournalRecord> readAll(const QString &path, JournalScan *scan)
-{
-    std::vector<JournalRecord> got;
-    *scan = readJournal(path, [&](const JournalRecord &r) { got.push_back(r); });
-    return got;
-}
-
 // A disk that takes the header, then holds the next write until released and fails it as
 // full; counts every write it is asked for.
 class FullDisk final : public JournalSink {

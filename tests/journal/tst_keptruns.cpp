@@ -21,7 +21,7 @@ KeptRunFile run(const QString &name, qint64 hoursOld, qint64 gigabytes, Kind kin
 
 QByteArray journalBytes(int records)
 {
-    const auto header = JournalFormat::encodeHeader(1'796'000'000'000);
+    const auto header = JournalFormat::encodeHeader(1'796'000'000'000, JournalFormat::RecordsVersion);
     QByteArray bytes(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
     for (int i = 0; i < records; ++i) {
         RegisterRow row;
@@ -40,32 +40,38 @@ class TestKeptRuns : public QObject {
 private slots:
     void housekeeping_data()
     {
+        QTest::addColumn<int>("maxAgeDays");
         QTest::addColumn<std::vector<KeptRunFile>>("files");
         QTest::addColumn<QStringList>("removed");
         const int day = 24;
-        QTest::newRow("nothing old, under the size")
-            << std::vector{run("a", 29 * day, 1), run("b", 2, 1)} << QStringList{};
-        QTest::newRow("older than 30 days, oldest first")
-            << std::vector{run("new", 3, 1), run("old", 31 * day, 1), run("older", 40 * day, 1)}
+        QTest::newRow("no age limit set: nothing goes, however old or large")
+            << 0 << std::vector{run("a", 400 * day, 50), run("b", 2, 1)} << QStringList{};
+        QTest::newRow("nothing older than the limit")
+            << 30 << std::vector{run("a", 29 * day, 1), run("b", 2, 1)} << QStringList{};
+        QTest::newRow("older than the limit, oldest first")
+            << 30 << std::vector{run("new", 3, 1), run("old", 31 * day, 1), run("older", 40 * day, 1)}
             << QStringList{"older", "old"};
-        QTest::newRow("over 5 GB: the oldest until under")
-            << std::vector{run("a", 5 * day, 2), run("b", 4 * day, 2), run("c", 3 * day, 3), run("d", 2 * day, 1)}
-            << QStringList{"a", "b"};
-        QTest::newRow("the last day's run stays, whatever its size")
-            << std::vector{run("today", 23, 9), run("yesterday", 25, 1)} << QStringList{"yesterday"};
-        QTest::newRow("the last day's runs stay, however old the limit says")
-            << std::vector{run("a", 1, 3), run("b", 2, 3)} << QStringList{};
-        QTest::newRow("unreadable files are neither removed nor counted")
-            << std::vector{run("foreign", 90 * day, 100, Kind::Foreign), run("run", 2 * day, 4)} << QStringList{};
-        QTest::newRow("damaged runs are neither removed nor counted")
-            << std::vector{run("torn", 90 * day, 100, Kind::Damaged), run("run", 2 * day, 4)} << QStringList{};
+        QTest::newRow("over the size limit: nothing goes for size")
+            << 30 << std::vector{run("a", 5 * day, 2), run("b", 4 * day, 2), run("c", 3 * day, 3)} << QStringList{};
+        QTest::newRow("a limit under a day keeps the last 24 hours")
+            << 1 << std::vector{run("today", 23, 9), run("yesterday", 25, 1)} << QStringList{"yesterday"};
+        QTest::newRow("unreadable files stay")
+            << 30 << std::vector{run("foreign", 90 * day, 100, Kind::Foreign), run("run", 2 * day, 4)}
+            << QStringList{};
+        QTest::newRow("damaged runs stay")
+            << 30 << std::vector{run("torn", 90 * day, 100, Kind::Damaged), run("run", 2 * day, 4)} << QStringList{};
     }
-    // Oldest first, by age and then by size, never the last 24 hours nor a file that is not a run.
+    // Only by the age limit the operator set, oldest first, never the last 24 hours nor a file
+    // that is not an intact run; a folder over the size limit loses nothing.
     void housekeeping()
     {
+        QFETCH(int, maxAgeDays);
         QFETCH(std::vector<KeptRunFile>, files);
         QFETCH(QStringList, removed);
-        QCOMPARE(runsToRemove(files, KeptRunLimits{}, Now), removed);
+        KeptRunLimits limits;
+        limits.maxAgeDays = maxAgeDays;
+        limits.maxTotalBytes = 1'000'000'000;
+        QCOMPARE(runsToRemove(files, limits, Now), removed);
     }
 
     // On disk: a run past its age goes; a foreign file, a damaged header, an empty file and a
@@ -95,7 +101,9 @@ private slots:
         write("empty.kxj", {}, 60);
         write("journal-copy.kxj.part", "x", 90);
 
-        const QStringList removed = tidyKeptRuns(folder, KeptRunLimits{}, QDateTime::currentDateTime());
+        KeptRunLimits limits;
+        limits.maxAgeDays = 30;
+        const QStringList removed = tidyKeptRuns(folder, limits, QDateTime::currentDateTime());
         QCOMPARE(removed, QStringList{QDir(folder).filePath("journal-old.kxj")});
         QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
                  (QStringList{"empty.kxj", "journal-bad-last.kxj", "journal-copy.kxj.part", "journal-damaged.kxj",

@@ -17,7 +17,7 @@ private slots:
         RegisterStore store;
         {
             RunJournal journal(path());
-            feed(journal, sampleRunWithoutClears(40000), chart, store); // more than one read of the file
+            feed(journal, sampleRunWithoutClears(200000), chart, store); // more than one block
         }
         const qint64 length = QFileInfo(path()).size();
         RunJournal journal(path());
@@ -115,16 +115,11 @@ private slots:
         QCOMPARE(start.store.size(), qint64(2));
     }
 
-    // A damaged record inside the journal ends what can be trusted, but sound records may
-    // follow it: they are kept in a copy before the journal is cut back.
+    // In a journal of the earlier format a damaged record ends what can be trusted, but sound
+    // records may follow it: they are kept in a copy before the journal is cut back.
     void damageInsideKeptInACopy()
     {
-        {
-            RunJournal journal(path());
-            ChartData chart;
-            RegisterStore store;
-            feed(journal, sampleRun(10), chart, store);
-        }
+        writeJournalFile(path(), recordsJournalBytes(1'796'000'000'000, sampleRunWithoutClears(10)));
         QFile file(path());
         QVERIFY(file.open(QIODevice::ReadWrite));
         const QByteArray whole = file.readAll();
@@ -141,6 +136,43 @@ private slots:
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.size(), qint64(whole.size()));
         QCOMPARE(QFileInfo(path()).size(), qint64(JournalFormat::HeaderSize + 3 * JournalFormat::RecordSize));
+    }
+
+    // In a journal of blocks a damaged block costs its own records: recovery rebuilds the rest,
+    // says what was passed over, keeps no copy, and the run goes on in the same file.
+    void damagedBlockPassedOver()
+    {
+        const auto run = sampleRunWithoutClears(90);
+        const std::vector<std::vector<JournalRecord>> blocks{{run.begin(), run.begin() + 30},
+                                                             {run.begin() + 30, run.begin() + 60},
+                                                             {run.begin() + 60, run.end()}};
+        QByteArray bytes = blocksJournalBytes(1'796'000'000'000, blocks);
+        const qsizetype second = blocksJournalBytes(1'796'000'000'000, {blocks[0]}).size();
+        bytes[second + 70] = char(bytes[second + 70] ^ 0x08);
+        writeJournalFile(path(), bytes);
+
+        RegisterStore want;
+        for (const auto *block : {&blocks[0], &blocks[2]})
+            for (const JournalRecord &r : *block)
+                if (r.type == JournalRecord::Type::RegisterRow)
+                    want.append(r.row);
+        {
+            RecoveredStart start(path());
+            QVERIFY(start.recovered);
+            compareStores(start.store, want);
+            RegisterRow row;
+            row.measTime = 99.5;
+            start.journal.registerRow(row);
+            want.append(row);
+        }
+        QVERIFY(kept().isEmpty());
+        RunJournal again(path());
+        ChartData chart;
+        RegisterStore store;
+        const JournalScan scan = again.rebuild(chart, store);
+        compareStores(store, want);
+        QCOMPARE(scan.damagedBlocks, 1);
+        QVERIFY(journalDamageText(scan).contains(QStringLiteral("bloki: 1")));
     }
 
     // A record half written when the program died is cut off before new records follow it,
@@ -202,7 +234,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("keptAside");
-        const auto header = JournalFormat::encodeHeader(1'796'000'000'000);
+        const auto header = JournalFormat::encodeHeader(1'796'000'000'000, JournalFormat::RecordsVersion);
         const QByteArray headerBytes(reinterpret_cast<const char *>(header.data()), qsizetype(header.size()));
         QByteArray allCleared = headerBytes;
         for (T type : {T::ChartPoint, T::RegisterRow, T::ChartClear, T::RegisterClear}) {

@@ -1,6 +1,7 @@
 #include "BackgroundJob.h"
 #include "HeldSink.h"
 #include "JobProgress.h"
+#include "JournalFixtures.h"
 #include "JournalRecovery.h"
 #include "KeptRunOpening.h"
 #include "MeasurementSession.h"
@@ -56,26 +57,22 @@ void KeptRunOpeningTest::damagedRunCopiedInTheBackground()
     QTemporaryDir dir;
     const QString journalFile = journalPath(dir.path());
     const QDir keptFolder(keptRunsFolder(journalFile));
-    {
-        RunJournal before(journalFile);
+    // A run kept by the earlier program, whose journal was fixed records: damage inside it
+    // hides the records after it from a reading.
+    std::vector<JournalRecord> run;
+    for (int i = 0; i < 20; ++i) {
         ChartSample point;
         RegisterRow row;
-        for (int i = 0; i < 20; ++i) {
-            point.measTime = row.measTime = 0.5 * i;
-            before.chartPoint(point);
-            before.registerRow(row);
-        }
-        before.finish();
+        point.measTime = row.measTime = 0.5 * i;
+        run.push_back(JournalRecord::chartPoint(point));
+        run.push_back(JournalRecord::registerRow(row));
     }
-    QCOMPARE(keptFolder.entryList(QDir::Files).size(), 1);
-    const QString keptRun = keptFolder.filePath(keptFolder.entryList(QDir::Files).first());
-    QByteArray damaged = contents(keptRun);
+    QVERIFY(keptFolder.mkpath(QStringLiteral(".")));
+    const QString keptRun = keptFolder.filePath(QStringLiteral("journal-2026-11-30_00-53-20.kxj"));
+    QByteArray damaged = recordsJournalBytes(1'796'000'000'000, run);
     const qsizetype soundLength = qsizetype(JournalFormat::HeaderSize + 5 * JournalFormat::RecordSize);
     damaged[soundLength + 3] = char(damaged[soundLength + 3] ^ 0x40);
-    {
-        QFile file(keptRun);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(damaged) == damaged.size());
-    }
+    writeJournalFile(keptRun, damaged);
 
     Gate copying;
     RunJournal journal(journalFile, [&](const QString &at, JournalOpen mode, QString *error) {

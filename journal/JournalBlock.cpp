@@ -1,0 +1,194 @@
+#include "JournalBlock.h"
+
+#include <QtEndian>
+
+#include <zstd.h>
+
+#include <array>
+#include <cstring>
+
+namespace JournalBlock {
+namespace {
+
+// A block's records become columns before compression: first every record's type byte, then,
+// type by type, each field of the records of that type as the difference from the same field of
+// the type's previous record, split into byte planes. Successive samples differ little, so the
+// planes are mostly runs of equal bytes, and the register's values repeat the chart's.
+struct Field {
+    std::size_t offset, width;
+};
+constexpr std::array<Field, 8> Fields{{{1, 1}, {2, 2}, {4, 4}, {8, 4}, {12, 4}, {16, 8}, {24, 8}, {32, 8}}};
+constexpr quint8 FirstType = 1, LastType = 6;
+constexpr int Level = 3;
+
+quint64 load(const unsigned char *at, std::size_t width)
+{
+    quint64 v = 0;
+    for (std::size_t b = 0; b < width; ++b)
+        v |= quint64(at[b]) << (8 * b);
+    return v;
+}
+
+void store(unsigned char *at, std::size_t width, quint64 v)
+{
+    for (std::size_t b = 0; b < width; ++b)
+        at[b] = static_cast<unsigned char>(v >> (8 * b));
+}
+
+quint64 mask(std::size_t width)
+{
+    return width >= 8 ? ~quint64(0) : (quint64(1) << (8 * width)) - 1;
+}
+
+// The records of each type, in order.
+void groupByType(const unsigned char *types, std::size_t count, std::array<std::vector<quint32>, LastType + 1> &groups)
+{
+    for (auto &group : groups)
+        group.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        groups[types[i]].push_back(quint32(i));
+}
+
+} // namespace
+
+struct Encoder::Context {
+    ZSTD_CCtx *zstd = ZSTD_createCCtx();
+    std::vector<unsigned char> fields, raw;
+    std::array<std::vector<quint32>, LastType + 1> groups;
+    ~Context() { ZSTD_freeCCtx(zstd); }
+};
+
+struct Decoder::Context {
+    ZSTD_DCtx *zstd = ZSTD_createDCtx();
+    std::vector<unsigned char> fields, raw;
+    std::array<std::vector<quint32>, LastType + 1> groups;
+    std::vector<quint64> deltas;
+    ~Context() { ZSTD_freeDCtx(zstd); }
+};
+
+Encoder::Encoder() : m_context(std::make_unique<Context>()) {}
+Encoder::~Encoder() = default;
+Decoder::Decoder() : m_context(std::make_unique<Context>()) {}
+Decoder::~Decoder() = default;
+
+std::optional<Header> decodeHeader(const unsigned char *bytes)
+{
+    if (std::memcmp(bytes, Magic, sizeof Magic) != 0 ||
+        qFromLittleEndian<quint32>(bytes + HeaderSize - 4) != JournalFormat::crc32(bytes, HeaderSize - 4))
+        return std::nullopt;
+    Header h;
+    h.payloadSize = qFromLittleEndian<quint32>(bytes + 4);
+    h.records = qFromLittleEndian<quint32>(bytes + 8);
+    h.summary.chartPoints = qFromLittleEndian<quint64>(bytes + 16);
+    h.summary.registerRows = qFromLittleEndian<quint64>(bytes + 24);
+    h.summary.lastTime = qFromLittleEndian<double>(bytes + 32);
+    h.payloadCrc = qFromLittleEndian<quint32>(bytes + 40);
+    if (h.records == 0 || h.records > MaxRecords ||
+        h.payloadSize > ZSTD_compressBound(MaxRecords * JournalFormat::FieldsSize))
+        return std::nullopt;
+    return h;
+}
+
+std::optional<quint32> decodeTrailer(const unsigned char *bytes)
+{
+    if (std::memcmp(bytes + 4, EndMagic, sizeof EndMagic) != 0)
+        return std::nullopt;
+    return qFromLittleEndian<quint32>(bytes);
+}
+
+void Encoder::encode(const JournalRecord *records, std::size_t count, JournalSummary &summary,
+                     std::vector<unsigned char> &out)
+{
+    constexpr std::size_t Size = JournalFormat::FieldsSize;
+    Context &c = *m_context;
+    for (std::size_t first = 0; first < count; first += MaxRecords) {
+        const std::size_t n = std::min(MaxRecords, count - first);
+        c.fields.resize(n * Size);
+        c.raw.resize(n * Size);
+        unsigned char *at = c.raw.data();
+        for (std::size_t i = 0; i < n; ++i) {
+            JournalFormat::encodeFields(records[first + i], c.fields.data() + i * Size);
+            summary.add(records[first + i]);
+            *at++ = c.fields[i * Size];
+        }
+        groupByType(c.raw.data(), n, c.groups);
+        for (quint8 type = FirstType; type <= LastType; ++type)
+            for (const Field &field : Fields)
+                for (std::size_t b = 0; b < field.width; ++b) {
+                    quint64 previous = 0;
+                    for (quint32 i : c.groups[type]) {
+                        const quint64 v = load(c.fields.data() + i * Size + field.offset, field.width);
+                        *at++ = static_cast<unsigned char>((v - previous) >> (8 * b));
+                        previous = v;
+                    }
+                }
+
+        const std::size_t headerAt = out.size();
+        out.resize(headerAt + HeaderSize + ZSTD_compressBound(c.raw.size()) + TrailerSize);
+        unsigned char *header = out.data() + headerAt;
+        const std::size_t payload = ZSTD_compressCCtx(c.zstd, header + HeaderSize,
+                                                      out.size() - headerAt - HeaderSize - TrailerSize,
+                                                      c.raw.data(), c.raw.size(), Level);
+        if (ZSTD_isError(payload))
+            qFatal("zstd: %s", ZSTD_getErrorName(payload)); // the bound makes room for any input
+        std::memcpy(header, Magic, sizeof Magic);
+        qToLittleEndian(quint32(payload), header + 4);
+        qToLittleEndian(quint32(n), header + 8);
+        qToLittleEndian(quint32(0), header + 12);
+        qToLittleEndian(quint64(summary.chartPoints), header + 16);
+        qToLittleEndian(quint64(summary.registerRows), header + 24);
+        qToLittleEndian(summary.lastTime, header + 32);
+        qToLittleEndian(JournalFormat::crc32(header + HeaderSize, payload), header + 40);
+        qToLittleEndian(JournalFormat::crc32(header, HeaderSize - 4), header + 44);
+        unsigned char *trailer = header + HeaderSize + payload;
+        qToLittleEndian(quint32(HeaderSize + payload + TrailerSize), trailer);
+        std::memcpy(trailer + 4, EndMagic, sizeof EndMagic);
+        out.resize(headerAt + HeaderSize + payload + TrailerSize);
+    }
+}
+
+bool Decoder::decode(const Header &header, const unsigned char *payload, std::vector<JournalRecord> &out)
+{
+    constexpr std::size_t Size = JournalFormat::FieldsSize;
+    Context &c = *m_context;
+    out.clear();
+    if (JournalFormat::crc32(payload, header.payloadSize) != header.payloadCrc)
+        return false;
+    const std::size_t n = header.records;
+    c.raw.resize(n * Size);
+    const std::size_t got = ZSTD_decompressDCtx(c.zstd, c.raw.data(), c.raw.size(), payload, header.payloadSize);
+    if (ZSTD_isError(got) || got != c.raw.size())
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (c.raw[i] < FirstType || c.raw[i] > LastType)
+            return false;
+    groupByType(c.raw.data(), n, c.groups);
+    c.fields.assign(n * Size, 0);
+    const unsigned char *at = c.raw.data() + n;
+    for (quint8 type = FirstType; type <= LastType; ++type) {
+        const std::vector<quint32> &group = c.groups[type];
+        for (quint32 i : group)
+            c.fields[i * Size] = type;
+        for (const Field &field : Fields) {
+            c.deltas.assign(group.size(), 0);
+            for (std::size_t b = 0; b < field.width; ++b)
+                for (quint64 &d : c.deltas)
+                    d |= quint64(*at++) << (8 * b);
+            quint64 previous = 0;
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                previous = (previous + c.deltas[k]) & mask(field.width);
+                store(c.fields.data() + group[k] * Size + field.offset, field.width, previous);
+            }
+        }
+    }
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::optional<JournalRecord> record = JournalFormat::decodeFields(c.fields.data() + i * Size);
+        if (!record)
+            return false;
+        out.push_back(*record);
+    }
+    return true;
+}
+
+} // namespace JournalBlock

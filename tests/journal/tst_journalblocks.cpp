@@ -1,0 +1,222 @@
+#include "JournalBlock.h"
+#include "JournalFixtures.h"
+#include "JournalReader.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+constexpr qint64 Start = 1'796'000'000'000;
+
+// Records of every type with random fields, as bits: NaNs, infinities and denormals included,
+// runs and flags anywhere in their range.
+std::vector<JournalRecord> randomRecords(QRandomGenerator &random, int count)
+{
+    using T = JournalRecord::Type;
+    const auto anyFloat = [&] {
+        const quint32 bits = random.generate();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    const auto anyDouble = [&] {
+        const quint64 bits = random.generate64();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    };
+    std::vector<JournalRecord> records;
+    double time = 0;
+    for (int i = 0; i < count; ++i) {
+        // Mostly samples a little apart, as taken, with now and then anything at all.
+        const bool wild = random.bounded(50) == 0;
+        time = wild ? anyDouble() : time + 0.001 * random.bounded(1, 20);
+        switch (random.bounded(12)) {
+        case 0:
+            records.push_back(JournalRecord::cleared(random.bounded(2) ? T::ChartClear : T::RegisterClear));
+            break;
+        case 1:
+            records.push_back(JournalRecord::chartGap({quint16(random.generate()), time}));
+            break;
+        case 2:
+            records.push_back(JournalRecord::chartClock({quint16(random.generate()), time, qint64(random.generate64())}));
+            break;
+        case 3:
+        case 4:
+        case 5:
+        case 6: {
+            RegisterRow row;
+            row.localMs = wild ? qint64(random.generate64()) : Start + qint64(time * 1000);
+            row.measTime = time;
+            for (float &v : row.value)
+                v = wild ? anyFloat() : float(random.bounded(36000)) / 100;
+            row.flags = quint16(random.generate());
+            records.push_back(JournalRecord::registerRow(row));
+            break;
+        }
+        default: {
+            ChartSample p;
+            p.run = quint16(wild ? random.generate() : 3);
+            p.measTime = time;
+            for (int k = 0; k < 3; ++k) {
+                p.channelValue[k] = wild ? anyFloat() : float(random.bounded(36000)) / 100;
+                p.active[k] = random.bounded(2);
+            }
+            p.pk1State = random.bounded(2);
+            p.pk2State = random.bounded(2);
+            p.H1 = qint32(random.generate());
+            p.F1 = wild ? qint32(random.generate()) : 0;
+            p.H2 = 50;
+            p.F2 = qint32(random.generate());
+            records.push_back(JournalRecord::chartPoint(p));
+        }
+        }
+    }
+    return records;
+}
+
+// Bit for bit: the fields as a journal writes them.
+void compareBits(const std::vector<JournalRecord> &got, const std::vector<JournalRecord> &want)
+{
+    QCOMPARE(got.size(), want.size());
+    unsigned char a[JournalFormat::FieldsSize], b[JournalFormat::FieldsSize];
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        JournalFormat::encodeFields(got[i], a);
+        JournalFormat::encodeFields(want[i], b);
+        if (std::memcmp(a, b, sizeof a) != 0)
+            QFAIL(qPrintable(QStringLiteral("record %1 differs").arg(i)));
+    }
+}
+
+std::vector<JournalRecord> joined(const std::vector<std::vector<JournalRecord>> &groups, int skip = -1)
+{
+    std::vector<JournalRecord> all;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (int(g) != skip)
+            all.insert(all.end(), groups[g].begin(), groups[g].end());
+    return all;
+}
+
+} // namespace
+
+class TestJournalBlocks : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath(QStringLiteral("journal.kxj")); }
+    // Three blocks: the middle one is the one damaged or cut in the cases below.
+    std::vector<std::vector<JournalRecord>> threeBlocks()
+    {
+        QRandomGenerator random(7);
+        return {randomRecords(random, 300), randomRecords(random, 40), randomRecords(random, 200)};
+    }
+    qint64 blockStart(const std::vector<std::vector<JournalRecord>> &groups, int block)
+    {
+        std::vector<std::vector<JournalRecord>> before(groups.begin(), groups.begin() + block);
+        return blocksJournalBytes(Start, before).size();
+    }
+
+private slots:
+    // Random runs come back bit for bit, in blocks of any size, across the block limit, and the
+    // last block's header carries the summary a whole reading finds.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("one record") << QList<int>{1};
+        QTest::newRow("a flush a second") << QList<int>{250, 251, 3, 249};
+        QTest::newRow("past the block limit") << QList<int>{int(JournalBlock::MaxRecords) + 17};
+    }
+    void roundTrip()
+    {
+        QFETCH(QList<int>, sizes);
+        QRandomGenerator random(quint32(sizes.size() * 1000 + sizes.first()));
+        std::vector<std::vector<JournalRecord>> groups;
+        for (int size : sizes)
+            groups.push_back(randomRecords(random, size));
+        writeJournalFile(path(), blocksJournalBytes(Start, groups));
+
+        JournalScan scan;
+        compareBits(readAll(path(), &scan), joined(groups));
+        QVERIFY(scan.valid);
+        QCOMPARE(scan.version, JournalFormat::BlocksVersion);
+        QCOMPARE(scan.goodLength, scan.fileLength);
+        QCOMPARE(scan.damagedBlocks, 0);
+
+        const std::optional<JournalScan> end = readJournalEnd(path());
+        QVERIFY(end);
+        QCOMPARE(end->summary.startLocalMs, Start);
+        QCOMPARE(end->summary.chartPoints, scan.summary.chartPoints);
+        QCOMPARE(end->summary.registerRows, scan.summary.registerRows);
+        QCOMPARE(std::memcmp(&end->summary.lastTime, &scan.summary.lastTime, sizeof(double)), 0);
+    }
+
+    // Cut anywhere in its last block, the journal gives back the blocks before it; cut back,
+    // it takes further blocks as a writer that goes on appends them.
+    void tornLastBlock()
+    {
+        const auto groups = threeBlocks();
+        const QByteArray whole = blocksJournalBytes(Start, groups);
+        const qint64 lastStart = blockStart(groups, 2);
+        for (qint64 length = lastStart; length < whole.size(); length += 7) {
+            writeJournalFile(path(), whole.left(length));
+            JournalScan scan;
+            compareBits(readAll(path(), &scan), joined({groups[0], groups[1]}));
+            QCOMPARE(scan.goodLength, lastStart);
+            QCOMPARE(scan.damagedBlocks, 0);
+            QVERIFY(!readJournalEnd(path()) || length == lastStart);
+        }
+        QString error;
+        JournalScan scan;
+        readAll(path(), &scan);
+        QVERIFY2(cutJournalTail(path(), scan, &error), qPrintable(error));
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(whole.mid(lastStart));
+        file.close();
+        compareBits(readAll(path(), &scan), joined(groups));
+    }
+
+    // A byte flipped anywhere in a block (header, payload or trailer) costs that block alone:
+    // the blocks around it are read, and the damage is counted.
+    void damagedBlockCostsItself()
+    {
+        const auto groups = threeBlocks();
+        const QByteArray whole = blocksJournalBytes(Start, groups);
+        const qint64 from = blockStart(groups, 1), to = blockStart(groups, 2);
+        for (qint64 at = from; at < to; ++at) {
+            QByteArray damaged = whole;
+            damaged[at] = char(damaged[at] ^ 0x20);
+            writeJournalFile(path(), damaged);
+            JournalScan scan;
+            const auto got = readAll(path(), &scan);
+            if (QTest::currentTestFailed())
+                return;
+            compareBits(got, joined(groups, 1));
+            QCOMPARE(scan.damagedBlocks, 1);
+            QCOMPARE(scan.damagedBytes, to - from);
+            QCOMPARE(scan.goodLength, scan.fileLength);
+        }
+    }
+
+    // Damage in the last block leaves the blocks before it; the tail is what a cut removes.
+    void damagedLastBlock()
+    {
+        const auto groups = threeBlocks();
+        QByteArray damaged = blocksJournalBytes(Start, groups);
+        const qint64 lastStart = blockStart(groups, 2);
+        damaged[lastStart + 60] = char(damaged[lastStart + 60] ^ 1);
+        writeJournalFile(path(), damaged);
+        JournalScan scan;
+        compareBits(readAll(path(), &scan), joined({groups[0], groups[1]}));
+        QCOMPARE(scan.goodLength, lastStart);
+        QCOMPARE(scan.damagedBlocks, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournalBlocks)
+#include "tst_journalblocks.moc"
