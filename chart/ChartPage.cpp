@@ -51,6 +51,13 @@ ChartPage::ChartPage(UserDialogs &dialogs, TKonigLiniiForm &lines, MeasurementSe
     });
     connect(plot, &ChartPlot::shownChanged, this, [this] { selectPage(paging_.page()); });
     connect(ui->BitBtn2, &QPushButton::clicked, this, &ChartPage::BitBtn2Click);
+    connect(ui->CheckBoxFollow, &QCheckBox::toggled, this, &ChartPage::followChanged);
+    connect(ui->SpinFollowSeconds, &QSpinBox::valueChanged, this, &ChartPage::followChanged);
+    connect(ui->CheckBoxFit, &QCheckBox::toggled, plot, &ChartPlot::fitValues);
+    connect(plot, &ChartPlot::valueFitEnded, this, [this] {
+        const QSignalBlocker quiet(ui->CheckBoxFit);
+        ui->CheckBoxFit->setChecked(false);
+    });
     connect(ui->BitBtn10, &QPushButton::clicked, exporter, &ChartExport::BitBtn10Click);
     connect(ui->BitBtn11, &QPushButton::clicked, exporter, &ChartExport::BitBtn11Click);
     connect(ui->BitBtn12, &QPushButton::clicked, exporter, &ChartExport::BitBtn12Click);
@@ -133,6 +140,12 @@ void ChartPage::SpeedButton17Click()
 void ChartPage::SpeedButton20Click()
 {
     plot->fullView();
+}
+
+void ChartPage::followChanged()
+{
+    plot->follow(ui->CheckBoxFollow->isChecked() ? std::optional<double>(ui->SpinFollowSeconds->value())
+                                                 : std::nullopt);
 }
 
 void ChartPage::CheckBox17Click()

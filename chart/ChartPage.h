@@ -63,6 +63,8 @@ public:
 
 private:
     void selectPage(int page);
+    /// "ostatnie N s": the time axis follows the last N seconds, or no longer.
+    void followChanged();
     /// The readings above the chart: those of the active channels, as the readout shows them.
     void showReadings(const Sample &sample);
     /// Dashes, as the readouts show, until the next sample.

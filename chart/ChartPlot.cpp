@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <qcustomplot.h>
 
 namespace {
@@ -145,8 +146,11 @@ void ChartPlot::layOut()
 
 QCPRange ChartPlot::bottomAxisRange(const ShownSeries &visible) const
 {
-    if (zoomed_)
+    if (timeZoomed_)
         return plot->xAxis->range();
+    if (followSeconds_)
+        if (const auto last = lastSeconds(data, visible, *followSeconds_))
+            return {last->lower, last->upper};
     if (const auto page = paging.axisRange(data, visible))
         return {page->min, page->max};
     double xMin = 0;
@@ -163,6 +167,14 @@ QCPRange ChartPlot::bottomAxisRange(const ShownSeries &visible) const
     return {xMin, xMax > xMin ? xMin + roundedSpan(xMax - xMin) : xMin + 1};
 }
 
+QCPRange ChartPlot::leftAxisRange(const ShownSeries &visible, const QCPRange &time) const
+{
+    if (fittingValues_)
+        if (const auto values = fittedValues(data, visible, {time.lower, time.upper}))
+            return {values->lower, values->upper};
+    return {0, leftAxisTop()};
+}
+
 void ChartPlot::redraw()
 {
     const ShownSeries visible = shown();
@@ -170,15 +182,15 @@ void ChartPlot::redraw()
     const QCPRange yBefore = plot->yAxis->range();
     bool axesMoved = plot->xAxis->range() != x;
     plot->xAxis->setRange(x);
-    if (!zoomed_)
-        plot->yAxis->setRange(0, leftAxisTop());
+    if (!valuesZoomed_)
+        plot->yAxis->setRange(leftAxisRange(visible, x));
     pageText->setText(paging.indicatorText(data, visible));
     // Painting a chart nobody sees costs the recording a share of its time; it is painted
     // when shown.
     if (plot->isVisible() && (axesMoved || plot->yAxis->range() != yBefore || plot->viewport() != laidOutFor_)) {
         layOut();
-        if (!zoomed_) // the top keeps its margin over the height just laid out
-            plot->yAxis->setRange(0, leftAxisTop());
+        if (!valuesZoomed_) // the top keeps its margin over the height just laid out
+            plot->yAxis->setRange(leftAxisRange(visible, x));
     }
     axesMoved = axesMoved || plot->yAxis->range() != yBefore;
     placeIndicator();
@@ -205,8 +217,88 @@ const std::vector<PlotPoint> &ChartPlot::drawnPoints(int series) const
 void ChartPlot::fullView()
 {
     zoomTimer->stop();
-    zoomed_ = false;
+    timeZoomed_ = valuesZoomed_ = false;
     redraw();
+}
+
+void ChartPlot::follow(std::optional<double> seconds)
+{
+    followSeconds_ = seconds;
+    timeZoomed_ = false;
+    redraw();
+}
+
+void ChartPlot::fitValues(bool on)
+{
+    fittingValues_ = on;
+    if (on)
+        valuesZoomed_ = false;
+    redraw();
+}
+
+void ChartPlot::zoomValuesByHand()
+{
+    valuesZoomed_ = true;
+    if (fittingValues_) {
+        fittingValues_ = false;
+        emit valueFitEnded();
+    }
+}
+
+bool ChartPlot::navigate(QEvent *event)
+{
+    // Asks the plot nothing for other events: some come while it is being destroyed.
+    const auto inArea = [this](const QPointF &at) { return plot->axisRect()->rect().contains(at.toPoint()); };
+    const auto span = [](const QCPAxis *axis) { return AxisSpan{axis->range().lower, axis->range().upper}; };
+    const auto set = [](QCPAxis *axis, const AxisSpan &to) { axis->setRange(to.lower, to.upper); };
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPointF at = wheel->position();
+        if (wheel->angleDelta().y() == 0 || !inArea(at))
+            return false;
+        zoomTimer->stop();
+        const double factor = wheelFactor(wheel->angleDelta().y());
+        if (wheel->modifiers() & Qt::ShiftModifier) {
+            zoomValuesByHand();
+            set(plot->yAxis, zoomedAround(span(plot->yAxis), plot->yAxis->pixelToCoord(at.y()), factor));
+        } else {
+            timeZoomed_ = true;
+            set(plot->xAxis, zoomedAround(span(plot->xAxis), plot->xAxis->pixelToCoord(at.x()), factor));
+        }
+        redraw();
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if ((press->button() != Qt::MiddleButton && press->button() != Qt::RightButton) || !inArea(press->position()))
+            return false;
+        zoomTimer->stop();
+        panFrom_ = press->position().toPoint();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!panFrom_)
+            return false;
+        const QPoint now = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const double dx = plot->xAxis->pixelToCoord(panFrom_->x()) - plot->xAxis->pixelToCoord(now.x());
+        const double dy = plot->yAxis->pixelToCoord(panFrom_->y()) - plot->yAxis->pixelToCoord(now.y());
+        panFrom_ = now;
+        timeZoomed_ = true;
+        zoomValuesByHand();
+        set(plot->xAxis, movedBy(span(plot->xAxis), dx));
+        set(plot->yAxis, movedBy(span(plot->yAxis), dy));
+        redraw();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!panFrom_)
+            return false;
+        panFrom_.reset();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ChartPlot::zoomTo(const QRect &pixels)
@@ -222,7 +314,8 @@ void ChartPlot::zoomTo(const QRect &pixels)
     const double y1 = plot->yAxis->pixelToCoord(pixels.bottom());
     const double y2 = plot->yAxis->pixelToCoord(pixels.top());
     zoomTarget = {std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2)};
-    zoomed_ = true;
+    timeZoomed_ = true;
+    zoomValuesByHand();
     zoomStep = 0;
     zoomTimer->start();
 }
@@ -256,6 +349,8 @@ bool ChartPlot::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, this, &ChartPlot::redraw);
     if (event->type() == QEvent::Show)
         redraw(); // not painted while hidden: the points taken meanwhile, before the first paint
+    if (navigate(event))
+        return true;
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
         return press->button() == Qt::LeftButton && toggleLegendEntryAt(press->position().toPoint());

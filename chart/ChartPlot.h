@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AxisNavigation.h"
 #include "ChartData.h"
 #include "ChartPaging.h"
 
@@ -16,9 +17,14 @@ class QTimer;
 class QToolButton;
 
 /// Draws the chart data on the plot: the five lines with their looks, the legend whose
-/// check boxes show and hide them, the rectangle zoom and the page indicator. Only what
-/// a pixel column can show is drawn, and a frame that only adds points draws only their
-/// columns, so a day's run draws as fast as a minute's.
+/// check boxes show and hide them, the zoom and the page indicator. Only what a pixel column
+/// can show is drawn, and a frame that only adds points draws only their columns, so a day's
+/// run draws as fast as a minute's.
+///
+/// The zoom: a rectangle dragged with the left button, the wheel for the time axis around the
+/// mouse (with Shift for the value axis), a drag with the middle or right button to move. The
+/// time axis otherwise shows all points, the page, or the last seconds while following; the
+/// value axis 0..360, or the values in view while fitting.
 class ChartPlot : public QObject {
     Q_OBJECT
 
@@ -32,12 +38,19 @@ public:
     void redraw();
     /// The points series `series` is drawn from, as of the last redraw while shown.
     const std::vector<PlotPoint> &drawnPoints(int series) const;
-    /// Undoes any zoom: the bottom axis follows the data (or the page), the left one is 0..360.
+    /// Undoes any zoom: the bottom axis follows the data (or the page), the left one is 0..360
+    /// or fitted.
     void fullView();
-    bool zoomed() const { return zoomed_; }
+    bool zoomed() const { return timeZoomed_ || valuesZoomed_; }
+    /// While set, the bottom axis shows the last `seconds` of the data, moving with it.
+    void follow(std::optional<double> seconds);
+    /// While on, the left axis fits the values in view at every redraw.
+    void fitValues(bool on);
 
 signals:
     void doubleClicked();
+    /// The user zoomed the value axis by hand: fitting it ended.
+    void valueFitEnded();
     /// The legend showed or hid a series: the page count may change.
     void shownChanged();
     void previousPageClicked();
@@ -52,18 +65,27 @@ private:
     /// Shows or hides the line whose legend entry is at `pos`; false when none is there.
     bool toggleLegendEntryAt(const QPoint &pos);
     void zoomTo(const QRect &pixels);
+    /// Wheel and middle or right drag; true when the event was taken.
+    bool navigate(QEvent *event);
+    void zoomValuesByHand();
     void animationStep();
     void placeIndicator();
     void layOut();
     /// The bottom axis as the zoom, the page or the data's span decide it.
     QCPRange bottomAxisRange(const ShownSeries &visible) const;
     double leftAxisTop() const;
+    /// The left axis when the user has not zoomed it.
+    QCPRange leftAxisRange(const ShownSeries &visible, const QCPRange &time) const;
 
     QCustomPlot *plot;
     SeriesPicture *picture;
     const ChartData &data;
     ChartPaging &paging;
-    bool zoomed_ = false;
+    bool timeZoomed_ = false;
+    bool valuesZoomed_ = false;
+    std::optional<double> followSeconds_;
+    bool fittingValues_ = false;
+    std::optional<QPoint> panFrom_;
     QRect laidOutFor_;
     struct Range {
         double xMin, xMax, yMin, yMax;

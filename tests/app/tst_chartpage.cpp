@@ -18,6 +18,8 @@ private slots:
     void perPageChangeWhileUncheckedSwitchesPagingOn();
     void hiddenSeriesNoLongerCounts();
     void dragZoomsAndFullViewReturns();
+    void wheelAndDragMoveTheView();
+    void followAndFit();
     void followLastPage_data();
     void followLastPage();
     void shownWindowStartsPagingAsStored();
@@ -239,6 +241,73 @@ void ChartPageTest::dragZoomsAndFullViewReturns()
     f.page.SpeedButton20Click();
     QVERIFY(rangeIs(f.xRange(), 0, 99));
     QCOMPARE(plot->yAxis->range().lower, 0.0);
+}
+
+// The wheel zooms the time axis around the mouse, Shift+wheel the value axis (ending
+// "autoskala"); a right or middle drag moves both; "pokaż całość" brings the full view back.
+void ChartPageTest::wheelAndDragMoveTheView()
+{
+    Fixture f;
+    f.page.resize(900, 500);
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    f.page.SpeedButton15Click();
+    f.samples(100);
+    QTRY_VERIFY(rangeIs(f.xRange(), 0, 99));
+    QCustomPlot *plot = f.plot();
+    plot->replot();
+    const QPoint at = plot->axisRect()->rect().center() + QPoint(120, 0);
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, plot->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(plot, &event);
+    };
+    const double under = plot->xAxis->pixelToCoord(at.x());
+    wheel(240, Qt::NoModifier);
+    QVERIFY(f.xRange().size() < 99 * 0.75);
+    QVERIFY(std::abs(plot->xAxis->pixelToCoord(at.x()) - under) < 1e-6);
+    QCOMPARE(plot->yAxis->range().lower, 0.0);
+
+    auto *fit = f.page.findChild<QCheckBox *>("CheckBoxFit");
+    fit->setChecked(true);
+    // The values in view with some room: the readings 10.5 to 30 and the output lines' levels.
+    QVERIFY(plot->yAxis->range().lower < 10.5 && plot->yAxis->range().upper > 30 && plot->yAxis->range().size() < 300);
+    const double height = plot->yAxis->range().size();
+    wheel(-120, Qt::ShiftModifier);
+    QVERIFY(plot->yAxis->range().size() > height);
+    QVERIFY(!fit->isChecked());
+
+    const QCPRange xBefore = plot->xAxis->range(), yBefore = plot->yAxis->range();
+    QTest::mousePress(plot, Qt::RightButton, {}, at);
+    QTest::mouseMove(plot, at + QPoint(-50, 30));
+    QTest::mouseRelease(plot, Qt::RightButton, {}, at + QPoint(-50, 30));
+    QVERIFY(plot->xAxis->range().lower > xBefore.lower && plot->yAxis->range().lower > yBefore.lower);
+    QCOMPARE(plot->xAxis->range().size(), xBefore.size());
+
+    f.page.SpeedButton20Click();
+    QVERIFY(rangeIs(f.xRange(), 0, 99));
+    QCOMPARE(plot->yAxis->range().lower, 0.0);
+}
+
+// "ostatnie N s" shows the last N seconds, moving with the data; "autoskala" fits the values in
+// view as they come.
+void ChartPageTest::followAndFit()
+{
+    Fixture f;
+    f.page.resize(900, 500);
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    f.page.SpeedButton15Click();
+    f.samples(100);
+    f.page.findChild<QSpinBox *>("SpinFollowSeconds")->setValue(20);
+    f.page.findChild<QCheckBox *>("CheckBoxFollow")->setChecked(true);
+    QTRY_VERIFY(rangeIs(f.xRange(), 79, 99));
+    f.samples(30);
+    QTRY_VERIFY(rangeIs(f.xRange(), 109, 129));
+    f.page.findChild<QCheckBox *>("CheckBoxFit")->setChecked(true);
+    QTRY_VERIFY(f.plot()->yAxis->range().lower < 10.5 && f.plot()->yAxis->range().upper > 30 &&
+                f.plot()->yAxis->range().size() < 300);
+    f.page.findChild<QCheckBox *>("CheckBoxFollow")->setChecked(false);
+    QTRY_VERIFY(f.xRange().lower == 0 && f.xRange().upper >= 129);
 }
 
 void ChartPageTest::followLastPage_data()
