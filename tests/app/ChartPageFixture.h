@@ -67,6 +67,14 @@ struct Fixture {
             sample();
     }
 
+    /// The page shown at 900 × 500; false when it never appeared.
+    bool shown()
+    {
+        page.resize(900, 500);
+        page.show();
+        return QTest::qWaitForWindowExposed(&page);
+    }
+
     /// Waits for an export in the background to end.
     bool exported() const
     {

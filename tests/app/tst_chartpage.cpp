@@ -185,9 +185,7 @@ void ChartPageTest::perPageChangeWhileUncheckedSwitchesPagingOn()
 void ChartPageTest::hiddenSeriesNoLongerCounts()
 {
     Fixture f;
-    f.page.resize(900, 500);
-    f.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QVERIFY(f.shown());
     f.child<QCheckBox>("CheckBox17")->setChecked(true);
     f.page.SpeedButton15Click();
     f.samples(12);
@@ -214,9 +212,7 @@ void ChartPageTest::hiddenSeriesNoLongerCounts()
 void ChartPageTest::dragZoomsAndFullViewReturns()
 {
     Fixture f;
-    f.page.resize(900, 500);
-    f.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QVERIFY(f.shown());
     f.page.SpeedButton15Click();
     f.samples(100);
     QTRY_VERIFY(rangeIs(f.xRange(), 0, 99));
@@ -248,9 +244,7 @@ void ChartPageTest::dragZoomsAndFullViewReturns()
 void ChartPageTest::wheelAndDragMoveTheView()
 {
     Fixture f;
-    f.page.resize(900, 500);
-    f.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QVERIFY(f.shown());
     f.page.SpeedButton15Click();
     f.samples(100);
     QTRY_VERIFY(rangeIs(f.xRange(), 0, 99));
@@ -293,9 +287,7 @@ void ChartPageTest::wheelAndDragMoveTheView()
 void ChartPageTest::followAndFit()
 {
     Fixture f;
-    f.page.resize(900, 500);
-    f.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QVERIFY(f.shown());
     f.page.SpeedButton15Click();
     f.samples(100);
     f.page.findChild<QSpinBox *>("SpinFollowSeconds")->setValue(20);
@@ -364,9 +356,7 @@ void ChartPageTest::shownWindowStartsPagingAsStored()
 void ChartPageTest::longRecordingDrawsFewPoints()
 {
     Fixture f;
-    f.page.resize(900, 500);
-    f.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QVERIFY(f.shown());
     f.page.SpeedButton15Click();
     for (int i = 0; i < 200000; ++i) {
         Sample s;
@@ -448,9 +438,7 @@ void ChartPageTest::framesDrawOnlyWhatArrived()
     QFETCH(bool, sensorInactive);
     Fixture f;
     f.session.setActiveChannels({true, !sensorInactive, true});
-    f.page.resize(900, 500);
-    f.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QVERIFY(f.shown());
     f.page.SpeedButton15Click();
     // Up to x = 998.01 s: the full view's axis runs to 1000 s and has room for what follows.
     int i = 0;
@@ -513,9 +501,7 @@ void ChartPageTest::noLineAcrossAGap()
     QFETCH(bool, gap);
     QFETCH(bool, paused);
     Fixture f;
-    f.page.resize(900, 500);
-    f.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QVERIFY(f.shown());
     f.page.SpeedButton15Click();
     for (int i = 0; i < 10; ++i)
         f.sample(i % 2, i % 3 == 0);
