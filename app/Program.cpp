@@ -122,6 +122,8 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     QObject::connect(form1.get(), &TForm1::readoutTicked, chartPage, &ChartPage::showRate);
     QObject::connect(form1.get(), &TForm1::readoutTicked, chartPage, &ChartPage::followLastPage);
     QObject::connect(form1.get(), &TForm1::startUpConnection, chartPage, &ChartPage::resetPaging);
+    QObject::connect(asystent.get(), &TAsystentForm::connected, chartPage,
+                     [this] { chartPage->setInstrument(link_->deviceTypeName()); });
     registerPage_ = new RegisterPage(dialogs, *session_, [this] { return registerFileInfo(); });
     // Before the main window takes its fixed size: the line is below the tabs, not over them.
     statusLine_ = new StatusLine([this] { return statusFacts(); });

@@ -3,8 +3,10 @@
 #include "BackgroundJob.h"
 #include "ChartData.h"
 #include "ChartExportWindow.h"
+#include "CheckableLegendItem.h"
 #include "CsvExport.h"
 #include "JobProgress.h"
+#include "PictureTitle.h"
 #include "SavedFile.h"
 #include "SpreadsheetExport.h"
 
@@ -69,9 +71,34 @@ void ChartExport::report(const QString &path, const QString &reason)
     dialogs.message(QStringLiteral("Plik „%1” nie został zapisany: %2").arg(path, reason));
 }
 
+namespace {
+
+void showLegendBoxes(QCustomPlot *plot, bool shown)
+{
+    for (int i = 0; i < plot->legend->itemCount(); ++i)
+        if (auto *item = qobject_cast<CheckableLegendItem *>(plot->legend->item(i)))
+            item->setBoxShown(shown);
+}
+
+} // namespace
+
 QPixmap ChartExport::picture() const
 {
-    return plot->toPixmap();
+    showLegendBoxes(plot, false);
+    const QPixmap chart = plot->toPixmap();
+    showLegendBoxes(plot, true);
+    const QString title = pictureTitle(instrument_, data, plot->xAxis->range().lower, plot->xAxis->range().upper);
+    QFont font = plot->font();
+    font.setBold(true);
+    const int height = QFontMetrics(font).height() + 8;
+    QPixmap whole(chart.width(), chart.height() + height);
+    whole.fill(Qt::black); // the plot's own top colour
+    QPainter painter(&whole);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, chart.width() - 16, height), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawPixmap(0, height, chart);
+    return whole;
 }
 
 bool ChartExport::write(const QString &path, const std::function<bool(QIODevice &, QString &)> &content)

@@ -32,8 +32,11 @@ public:
     bool savePicture(const QString &path, const char *format);
     /// The chart as it is on screen on a landscape PDF page.
     bool savePdf(const QString &path);
-    /// The chart as it stands on screen.
+    /// The chart as it stands on screen, under a title line (pictureTitle) and without the
+    /// legend's check boxes.
     QPixmap picture() const;
+    /// The instrument the title line names.
+    void setInstrument(const QString &name) { instrument_ = name; }
 
     /// How the points go into a file; `progress` returns false once the user cancelled.
     using PointsWriter = std::function<SaveResult(const ChartData &chart, const QString &path,
@@ -57,6 +60,7 @@ private:
 
     QCustomPlot *plot;
     const ChartData &data;
+    QString instrument_;
     UserDialogs &dialogs;
     BackgroundJob *job;
     ExportFileDialog SaveDialog1;

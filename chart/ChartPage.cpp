@@ -142,6 +142,11 @@ void ChartPage::SpeedButton20Click()
     plot->fullView();
 }
 
+void ChartPage::setInstrument(const QString &name)
+{
+    exporter->setInstrument(name);
+}
+
 void ChartPage::followChanged()
 {
     plot->follow(ui->CheckBoxFollow->isChecked() ? std::optional<double>(ui->SpinFollowSeconds->value())

@@ -32,6 +32,8 @@ public:
 
     /// The sampling rate above the chart, as the readout shows it.
     void showRate(const QString &rate);
+    /// The instrument the exported pictures name.
+    void setInstrument(const QString &name);
 
     const ChartPaging &paging() const { return paging_; }
 

@@ -15,6 +15,10 @@ void CheckableLegendItem::draw(QCPPainter *painter)
 {
     const QRect area = mRect;
     const QRect box(area.left(), area.center().y() - kBox / 2, kBox, kBox);
+    if (!boxShown_) {
+        QCPPlottableLegendItem::draw(painter);
+        return;
+    }
     painter->setPen(QPen(Qt::white));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(box);

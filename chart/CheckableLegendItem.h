@@ -9,7 +9,13 @@ class CheckableLegendItem : public QCPPlottableLegendItem {
 public:
     using QCPPlottableLegendItem::QCPPlottableLegendItem;
 
+    /// Off in exported pictures, where nothing can be ticked.
+    void setBoxShown(bool shown) { boxShown_ = shown; }
+
 protected:
     void draw(QCPPainter *painter) override;
     QSize minimumOuterSizeHint() const override;
+
+private:
+    bool boxShown_ = true;
 };

@@ -20,6 +20,7 @@ private slots:
     void dragZoomsAndFullViewReturns();
     void wheelAndDragMoveTheView();
     void followAndFit();
+    void pictureStandsAlone();
     void followLastPage_data();
     void followLastPage();
     void shownWindowStartsPagingAsStored();
@@ -300,6 +301,37 @@ void ChartPageTest::followAndFit()
                 f.plot()->yAxis->range().size() < 300);
     f.page.findChild<QCheckBox *>("CheckBoxFollow")->setChecked(false);
     QTRY_VERIFY(f.xRange().lower == 0 && f.xRange().upper >= 129);
+}
+
+// An exported picture is the chart on screen under a title line, its legend without the check
+// boxes: it differs from the screen in the legend alone.
+void ChartPageTest::pictureStandsAlone()
+{
+    Fixture f;
+    QVERIFY(f.shown());
+    f.page.SpeedButton15Click();
+    f.samples(50);
+    f.page.setInstrument("KX520S");
+    QCustomPlot *plot = f.plot();
+    QTRY_VERIFY(rangeIs(f.xRange(), 0, 49));
+    const QImage screen = plot->toPixmap().toImage();
+    const QImage picture = f.page.findChild<ChartExport *>()->picture().toImage();
+    const int title = picture.height() - screen.height();
+    QVERIFY(title > 10);
+    QCOMPARE(picture.width(), screen.width());
+    bool titleWritten = false;
+    for (int y = 0; y < title && !titleWritten; ++y)
+        for (int x = 0; x < picture.width() && !titleWritten; ++x)
+            titleWritten = picture.pixel(x, y) != picture.pixel(0, 0);
+    QVERIFY(titleWritten);
+    const QRect legend = plot->legend->outerRect();
+    QRect differing;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixel(x, y) != picture.pixel(x, y + title))
+                differing |= QRect(x, y, 1, 1);
+    QVERIFY(!differing.isEmpty());
+    QVERIFY2(legend.contains(differing), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(differing.x()).arg(differing.y()).arg(differing.width()).arg(differing.height())));
 }
 
 void ChartPageTest::followLastPage_data()
