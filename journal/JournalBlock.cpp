@@ -19,6 +19,7 @@ struct Field {
 };
 constexpr std::array<Field, 8> Fields{{{1, 1}, {2, 2}, {4, 4}, {8, 4}, {12, 4}, {16, 8}, {24, 8}, {32, 8}}};
 constexpr quint8 FirstType = 1, LastType = 6;
+static_assert(HeaderSize + ZSTD_COMPRESSBOUND(MaxRecords * JournalFormat::FieldsSize) + TrailerSize <= MaxLength);
 constexpr int Level = 3;
 
 quint64 load(const unsigned char *at, std::size_t width)

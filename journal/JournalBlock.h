@@ -24,6 +24,8 @@ namespace JournalBlock {
 constexpr std::size_t HeaderSize = 48;
 constexpr std::size_t TrailerSize = 8;
 constexpr std::size_t MaxRecords = std::size_t(1) << 16;
+/// Above the longest block MaxRecords can make (their 2.6 MB compressed at worst, framed).
+constexpr std::size_t MaxLength = std::size_t(4) << 20;
 constexpr unsigned char Magic[4] = {'K', 'X', 'B', '1'};
 constexpr unsigned char EndMagic[4] = {'K', 'X', 'B', 'E'};
 

@@ -178,7 +178,7 @@ std::optional<JournalScan> readJournalEnd(const QString &path)
     if (!readExactly(file, scan.fileLength - qint64(sizeof trailer), trailer, qint64(sizeof trailer)))
         return std::nullopt;
     const std::optional<quint32> length = JournalBlock::decodeTrailer(trailer);
-    if (!length || qint64(*length) > scan.fileLength - qint64(header.size()))
+    if (!length || *length > JournalBlock::MaxLength || qint64(*length) > scan.fileLength - qint64(header.size()))
         return std::nullopt;
     std::vector<unsigned char> block(*length);
     if (!readExactly(file, scan.fileLength - *length, block.data(), qint64(block.size())))

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +42,7 @@ class KeptRunOpeningTest : public QObject {
 private slots:
     void damagedRunCopiedInTheBackground_data();
     void damagedRunCopiedInTheBackground();
+    void chosenRunsRemovedAtTheUsersWord();
 };
 
 void KeptRunOpeningTest::damagedRunCopiedInTheBackground_data()
@@ -120,6 +123,55 @@ void KeptRunOpeningTest::damagedRunCopiedInTheBackground()
     QCOMPARE(session.chart().longestSeries(), chart.longestSeries());
     QCOMPARE(contents(journalFile), damaged.left(soundLength));
     QCOMPARE(keptFolder.entryList(QDir::Files).size(), 2); // and the current run kept aside
+}
+
+// "Usuń" removes the runs chosen in the list once the user says yes, and says which it removed;
+// "Nie" removes nothing.
+void KeptRunOpeningTest::chosenRunsRemovedAtTheUsersWord()
+{
+    QTemporaryDir dir;
+    const QString journalFile = journalPath(dir.path());
+    const QDir keptFolder(keptRunsFolder(journalFile));
+    QVERIFY(keptFolder.mkpath(QStringLiteral(".")));
+    RegisterRow row;
+    for (const char *name : {"journal-2026-12-01_08-00-00.kxj", "journal-2026-12-02_08-00-00.kxj",
+                             "journal-2026-12-03_08-00-00.kxj"})
+        writeJournalFile(keptFolder.filePath(name),
+                         blocksJournalBytes(1'796'000'000'000, {{JournalRecord::registerRow(row)}}));
+    RunJournal journal(journalFile);
+    double now = 0;
+    MeasurementSession session({[&] { return now; }, [&](double seconds) { now = seconds; }});
+    RecordingDialogs dialogs;
+    QWidget window;
+    KeptRunOpening opening(dialogs, journal, session, &window);
+    QStringList removed;
+    connect(&opening, &KeptRunOpening::runsRemoved, this, [&](const QStringList &paths) { removed << paths; });
+    opening.open();
+    QTRY_VERIFY(opening.listWindow());
+    QTreeWidget *list = opening.listWindow()->list();
+    QCOMPARE(list->topLevelItemCount(), 3);
+    list->clearSelection(); // the newest run comes chosen, for Enter to open it
+    QVERIFY(!opening.listWindow()->removeButton()->isEnabled());
+    list->topLevelItem(0)->setSelected(true);
+    list->topLevelItem(2)->setSelected(true);
+    QVERIFY(opening.listWindow()->removeButton()->isEnabled());
+    QStringList chosen{list->topLevelItem(0)->data(0, Qt::UserRole).toString(),
+                       list->topLevelItem(2)->data(0, Qt::UserRole).toString()};
+    const QString staying = QFileInfo(list->topLevelItem(1)->data(0, Qt::UserRole).toString()).fileName();
+
+    dialogs.answers = {false};
+    opening.listWindow()->removeButton()->click();
+    QCOMPARE(keptFolder.entryList(QDir::Files).size(), 3);
+    QVERIFY(removed.isEmpty());
+
+    dialogs.answers = {true};
+    opening.listWindow()->removeButton()->click();
+    removed.sort();
+    chosen.sort();
+    QCOMPARE(removed, chosen);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(keptFolder.entryList(QDir::Files), QStringList{staying});
+    QVERIFY(dialogs.shown.last().startsWith(QStringLiteral("?Usunąć wybrane przebiegi (2,")));
 }
 
 QTEST_MAIN(KeptRunOpeningTest)
