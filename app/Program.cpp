@@ -124,6 +124,11 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     QObject::connect(form1.get(), &TForm1::startUpConnection, chartPage, &ChartPage::resetPaging);
     QObject::connect(asystent.get(), &TAsystentForm::connected, chartPage,
                      [this] { chartPage->setInstrument(link_->deviceTypeName()); });
+    QObject::connect(link_.get(), &DeviceLink::replyHandled, chartPage,
+                     [this] {
+                         if (link_->device().Recv.decp)
+                             chartPage->setDecimals(link_->device().Stan.decp);
+                     });
     registerPage_ = new RegisterPage(dialogs, *session_, [this] { return registerFileInfo(); });
     // Before the main window takes its fixed size: the line is below the tabs, not over them.
     statusLine_ = new StatusLine([this] { return statusFacts(); });

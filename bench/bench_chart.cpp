@@ -5,6 +5,7 @@
 #include "ChartData.h"
 #include "ChartPaging.h"
 #include "ChartPlot.h"
+#include "ChartReadout.h"
 #include "PointReduction.h"
 #include "SamplePoints.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace {
@@ -96,6 +98,45 @@ private:
     ChartPlot *chartPlot_; // the plot's child
 };
 
+double p99(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() * 99 / 100];
+}
+
+/// The cursor's readout (a snap and five readings) at random times, and the statistics of the
+/// whole chart and of random spans: the p99 of each, in ms.
+std::pair<double, double> readoutFigures(const ChartData &chart)
+{
+    const ShownSeries all{true, true, true, true, true};
+    const ChartPaging paging;
+    const double last = chart.series(0).x(chart.series(0).size() - 1);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> time(0, last);
+    std::vector<double> readouts, statistics;
+    double sink = 0;
+    QElapsedTimer timer;
+    for (int i = 0; i < 1000; ++i) {
+        timer.start();
+        if (const auto at = snapToPoint(chart, all, paging, time(random)))
+            for (int s = 0; s < ChartData::SeriesCount; ++s)
+                sink += valueAt(chart.series(s), *at).value_or(0);
+        readouts.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    for (int i = 0; i < 200; ++i) {
+        double a = time(random), b = time(random);
+        if (i == 0)
+            a = 0, b = last;
+        timer.start();
+        for (const SeriesStatistics &s : spanStatistics(chart, all, paging, {std::min(a, b), std::max(a, b)}))
+            sink += s.standardDeviation;
+        statistics.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    if (sink == 42) // keeps the work from being optimised away
+        std::printf(" ");
+    return {p99(readouts), p99(statistics)};
+}
+
 void fullRun(long samples)
 {
     const long before = residentKiB();
@@ -123,6 +164,7 @@ void fullRun(long samples)
         frames.push_back(plot.frameMs());
     }
     std::sort(frames.begin(), frames.end());
+    const auto [readoutMs, statisticsMs] = readoutFigures(chart);
     std::printf("%10ld points/series: append %5.1f ns/point | full view, 5 series: first frame %6.1f ms, redrawn "
                 "whole %6.1f ms, recording frames p50 %5.2f ms p99 %5.2f ms, %zu points drawn | RSS %.2f "
                 "bytes/point/series (store says %.2f)\n",
@@ -130,6 +172,9 @@ void fullRun(long samples)
                 frames[frames.size() * 99 / 100], plot.pointsDrawn(),
                 (after - before) * 1024.0 / samples / ChartData::SeriesCount,
                 double(chart.series(0).bytesUsed()) / samples);
+    std::printf("%10s cursors: readout of 5 series at a point %.3f ms (p99) | statistics of a span, 5 series: "
+                "%.2f ms (p99)\n",
+                "", readoutMs, statisticsMs);
 }
 
 // A second run restarted at x = 0 without clearing: every point goes among the old ones.
@@ -145,8 +190,13 @@ void insertRun(long oldSamples, long newSamples)
     for (long i = 0; i < newSamples; ++i)
         appendSamplePoints(chart, sampleAt(i));
     const double insertUs = timer.nsecsElapsed() / 1e3 / newSamples / ChartData::SeriesCount;
-    std::printf("insert among %ld old points/series: %.1f us/point; next frame (resummarises) %.1f ms\n", oldSamples,
-                insertUs, plot.frameMs());
+    const double frameMs = plot.frameMs();
+    timer.start();
+    spanStatistics(chart, {true, true, true, true, true}, ChartPaging(), {0, 1e12});
+    const double statisticsMs = timer.nsecsElapsed() / 1e6;
+    std::printf("insert among %ld old points/series: %.1f us/point; next frame (resummarises) %.1f ms; statistics "
+                "of all (recounts the chunks taken in) %.1f ms\n",
+                oldSamples, insertUs, frameMs, statisticsMs);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ChartPage.h"
 
 #include "ChannelColours.h"
+#include "ChartCursors.h"
 #include "ChartExport.h"
 #include "ChartPlot.h"
 #include "Konfigliniform.h"
@@ -79,8 +80,18 @@ ChartPage::ChartPage(UserDialogs &dialogs, TKonigLiniiForm &lines, MeasurementSe
         fields[i]->setPalette(palette);
         fields[i]->setAutoFillBackground(true);
     }
-    connect(&session, &MeasurementSession::chartCleared, this, [this] { selectPage(paging_.page()); });
-    connect(&session, &MeasurementSession::runAdopted, this, [this] { selectPage(paging_.page()); });
+    connect(ui->CheckBoxStatistics, &QCheckBox::toggled, this, [this](bool on) { plot->cursors().showStatistics(on); });
+    connect(&lines, &TKonigLiniiForm::outputLinesChanged, this, &ChartPage::updateReadoutFormat);
+    updateReadoutFormat();
+    // The points the cursors sat on are gone with the chart's.
+    connect(&session, &MeasurementSession::chartCleared, this, [this] {
+        plot->cursors().removeAll();
+        selectPage(paging_.page());
+    });
+    connect(&session, &MeasurementSession::runAdopted, this, [this] {
+        plot->cursors().removeAll();
+        selectPage(paging_.page());
+    });
     // The paging starts reset, then as its box says.
     paging_.setPerPage(0, chart, plot->shown());
     CheckBox17Click();
@@ -145,6 +156,18 @@ void ChartPage::SpeedButton20Click()
 void ChartPage::setInstrument(const QString &name)
 {
     exporter->setInstrument(name);
+}
+
+void ChartPage::setDecimals(int decimals)
+{
+    decimals_ = decimals;
+    updateReadoutFormat();
+}
+
+void ChartPage::updateReadoutFormat()
+{
+    plot->cursors().setFormat(
+        {decimals_, {lines.height(0), lines.offset(0), lines.height(1), lines.offset(1)}});
 }
 
 void ChartPage::followChanged()

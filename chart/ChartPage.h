@@ -34,6 +34,8 @@ public:
     void showRate(const QString &rate);
     /// The instrument the exported pictures name.
     void setInstrument(const QString &name);
+    /// The decimals the instrument shows: the cursors' readings are written with them.
+    void setDecimals(int decimals);
 
     const ChartPaging &paging() const { return paging_; }
 
@@ -73,6 +75,8 @@ private:
     void showNotLive();
     /// Redraws at most once per 50 ms, however fast samples arrive.
     void scheduleRedraw();
+    /// The cursors write readings with the decimals and tell the outputs' states by their lines.
+    void updateReadoutFormat();
 
     std::unique_ptr<Ui::ChartPage> ui;
     TKonigLiniiForm &lines;
@@ -83,4 +87,5 @@ private:
     ChartExport *exporter;
     QTimer *redrawTimer;
     SavedState::Mark exportMark;
+    int decimals_ = 4;
 };

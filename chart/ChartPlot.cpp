@@ -1,5 +1,6 @@
 #include "ChartPlot.h"
 
+#include "ChartCursors.h"
 #include "CheckableLegendItem.h"
 #include "PointReduction.h"
 #include "SeriesPicture.h"
@@ -31,6 +32,7 @@ ChartPlot::ChartPlot(QCustomPlot *plot, const ChartData &data, ChartPaging &pagi
 {
     setUpLooks();
     picture = new SeriesPicture(plot, data);
+    cursors_ = new ChartCursors(plot, data, paging);
     setUpLegend();
     plot->setSelectionRectMode(QCP::srmCustom);
     plot->selectionRect()->setPen(QPen(QColor(128, 128, 255)));
@@ -196,6 +198,7 @@ void ChartPlot::redraw()
     placeIndicator();
     if (!plot->isVisible())
         return;
+    cursors_->refresh(visible);
     const int columns = std::max(1, plot->axisRect()->width());
     std::array<SeriesView, ChartData::SeriesCount> views;
     for (int i = 0; i < ChartData::SeriesCount; ++i) {
@@ -353,7 +356,8 @@ bool ChartPlot::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
-        return press->button() == Qt::LeftButton && toggleLegendEntryAt(press->position().toPoint());
+        if (press->button() == Qt::LeftButton && toggleLegendEntryAt(press->position().toPoint()))
+            return true;
     }
-    return false;
+    return cursors_->handle(event);
 }

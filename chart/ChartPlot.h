@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 #include <vector>
 
+class ChartCursors;
 class QLabel;
 class SeriesPicture;
 struct PlotPoint;
@@ -24,7 +25,7 @@ class QToolButton;
 /// The zoom: a rectangle dragged with the left button, the wheel for the time axis around the
 /// mouse (with Shift for the value axis), a drag with the middle or right button to move. The
 /// time axis otherwise shows all points, the page, or the last seconds while following; the
-/// value axis 0..360, or the values in view while fitting.
+/// value axis 0..360, or the values in view while fitting. A left click places a cursor.
 class ChartPlot : public QObject {
     Q_OBJECT
 
@@ -46,6 +47,8 @@ public:
     void follow(std::optional<double> seconds);
     /// While on, the left axis fits the values in view at every redraw.
     void fitValues(bool on);
+    /// The readings at the mouse, the cursors A and B and the statistics box.
+    ChartCursors &cursors() { return *cursors_; }
 
 signals:
     void doubleClicked();
@@ -79,6 +82,7 @@ private:
 
     QCustomPlot *plot;
     SeriesPicture *picture;
+    ChartCursors *cursors_;
     const ChartData &data;
     ChartPaging &paging;
     bool timeZoomed_ = false;

@@ -14,9 +14,11 @@ void PointChunk::takeRun(std::size_t at, std::uint16_t run)
     runs_.insert(std::next(runs_.begin(), static_cast<std::ptrdiff_t>(at)), run);
 }
 
-void PointChunk::append(double x, float slot, std::uint16_t run)
+void PointChunk::append(double x, float slot, std::uint16_t run, double value)
 {
     takeRun(xs_.size(), run);
+    if (!spreadStale_)
+        spread_.add(xs_.size(), value);
     xs_.push_back(x);
     slots_.push_back(slot);
 }
@@ -28,6 +30,7 @@ void PointChunk::insert(std::size_t at, double x, float slot, std::uint16_t run)
     xs_.insert(std::next(xs_.begin(), offset), x);
     slots_.insert(std::next(slots_.begin(), offset), slot);
     pyramid_.invalidateFrom(at);
+    spreadStale_ = true;
 }
 
 PointChunk PointChunk::splitOff(std::size_t at)
@@ -45,7 +48,23 @@ PointChunk PointChunk::splitOff(std::size_t at)
     xs_.resize(at);
     slots_.resize(at);
     pyramid_.invalidateFrom(at);
+    spreadStale_ = tail.spreadStale_ = true;
     return tail;
+}
+
+ValueSpread PointChunk::spread(const CompactValues &codec, std::size_t from, std::size_t to) const
+{
+    const bool whole = from == 0 && to == slots_.size();
+    if (whole && !spreadStale_)
+        return spread_;
+    ValueSpread part;
+    for (std::size_t i = from; i < to; ++i)
+        part.add(i, codec.decode(slots_[i]));
+    if (whole) {
+        spread_ = part;
+        spreadStale_ = false;
+    }
+    return part;
 }
 
 std::size_t PointChunk::bytesUsed() const

@@ -2,6 +2,7 @@
 
 #include "CompactValues.h"
 #include "MinMaxPyramid.h"
+#include "ValueSpread.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,13 @@ public:
     std::uint16_t run(std::size_t i) const { return runs_.empty() ? run_ : runs_[i]; }
     const std::vector<double> &xs() const { return xs_; }
 
-    void append(double x, float slot, std::uint16_t run);
+    /// `value` is what `slot` decodes to.
+    void append(double x, float slot, std::uint16_t run, double value);
     void insert(std::size_t at, double x, float slot, std::uint16_t run);
     /// Moves the points from position `at` on into a new chunk.
     PointChunk splitOff(std::size_t at);
+    /// The spread of the non-empty position range [from, to): the one kept when it is the whole chunk.
+    ValueSpread spread(const CompactValues &codec, std::size_t from, std::size_t to) const;
 
     /// Smallest and largest y among the non-empty position range [from, to) of this chunk.
     MinMaxAt minMax(const CompactValues &codec, std::size_t from, std::size_t to) const
@@ -45,4 +49,8 @@ private:
     std::uint16_t run_ = 0;           // of every point, while runs_ is empty
     std::vector<std::uint16_t> runs_; // one per point once two runs mix
     MinMaxPyramid pyramid_;
+    // Of every point: kept up while appending, counted again when asked after an insertion or
+    // a split. Like the pyramid, a cache the drawing thread alone brings up to date.
+    mutable ValueSpread spread_;
+    mutable bool spreadStale_ = false;
 };

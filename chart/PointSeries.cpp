@@ -55,7 +55,7 @@ void PointSeries::add(double x, double y, std::uint16_t run)
             starts_.push_back(size_);
         }
         PointChunk &last = writable(chunks_.size() - 1);
-        last.append(x, slot, run);
+        last.append(x, slot, run, y);
         if (last.size() % SummaryBlock == 0)
             last.summarise(codec_);
         ++size_;
@@ -119,6 +119,21 @@ MinMaxAt PointSeries::minMax(std::size_t from, std::size_t to) const
                   codec_.decode(chunk.slot(found.maxAt)));
     }
     return scan.found();
+}
+
+ValueSpread PointSeries::spread(std::size_t from, std::size_t to) const
+{
+    ValueSpread whole;
+    if (from >= to)
+        return whole;
+    const Place first = place(from);
+    const Place last = place(to - 1);
+    for (std::size_t c = first.chunk; c <= last.chunk; ++c) {
+        const std::size_t begin = c == first.chunk ? first.offset : 0;
+        const std::size_t end = c == last.chunk ? last.offset + 1 : chunks_[c]->size();
+        whole.merge(chunks_[c]->spread(codec_, begin, end), starts_[c]);
+    }
+    return whole;
 }
 
 std::size_t PointSeries::bytesUsed() const

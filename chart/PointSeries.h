@@ -59,6 +59,10 @@ public:
 
     /// Smallest and largest y among the non-empty position range [from, to).
     MinMaxAt minMax(std::size_t from, std::size_t to) const;
+    /// Count, extremes, mean and spread of the y among the position range [from, to), positions
+    /// counted from the series' start: whole chunks from their kept summaries, so a day costs
+    /// a few thousand merges and the points of the two end chunks.
+    ValueSpread spread(std::size_t from, std::size_t to) const;
 
     std::size_t bytesUsed() const;
 

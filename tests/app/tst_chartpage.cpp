@@ -1,4 +1,5 @@
 // The chart page: recording, paging, zoom and drawing long runs.
+#include "ChartCursors.h"
 #include "ChartPageFixture.h"
 
 #include <QtTest>
@@ -20,6 +21,7 @@ private slots:
     void dragZoomsAndFullViewReturns();
     void wheelAndDragMoveTheView();
     void followAndFit();
+    void cursorsReadThePoints();
     void pictureStandsAlone();
     void followLastPage_data();
     void followLastPage();
@@ -564,6 +566,72 @@ void ChartPageTest::noLineAcrossAGap()
     QCOMPARE(lineColoured(gapFrom, gapTo) == 0, gap);
     QVERIFY(lineColoured(int(plot->xAxis->coordToPixel(2)), int(plot->xAxis->coordToPixel(7))) > 0);
     QVERIFY(lineColoured(int(plot->xAxis->coordToPixel(22)), int(plot->xAxis->coordToPixel(27))) > 0);
+}
+
+// The mouse reads the point under it; a click places A, the next B, with their difference; a
+// cursor is dragged, removed by a click on it or by Esc, and goes with a cleared chart; a
+// double click is the full view and places none. The statistics box reads the view or A..B.
+void ChartPageTest::cursorsReadThePoints()
+{
+    Fixture f;
+    QVERIFY(f.shown());
+    f.page.SpeedButton15Click();
+    for (int i = 0; i < 100; ++i) {
+        Sample s;
+        s.time = i;
+        s.value = {1.5f * float(i), 20.25f, 30.0f};
+        s.present = {true, true, true};
+        f.session.setActiveChannels(f.active);
+        f.session.takeSample(s);
+    }
+    QTRY_VERIFY(rangeIs(f.xRange(), 0, 99));
+    QCustomPlot *plot = f.plot();
+    plot->replot();
+    ChartCursors &cursors = plot->findChild<ChartPlot *>()->cursors();
+    const int y = plot->axisRect()->rect().center().y();
+    const auto at = [&](double x) { return QPoint(int(std::lround(plot->xAxis->coordToPixel(x))), y); };
+    const auto click = [&](QPoint where) {
+        QTest::mousePress(plot, Qt::LeftButton, {}, where);
+        QTest::mouseRelease(plot, Qt::LeftButton, {}, where);
+    };
+
+    QTest::mouseMove(plot, at(10) + QPoint(1, 0));
+    QTRY_VERIFY(cursors.readoutText().contains(QStringLiteral("15.0000°")));
+    QVERIFY(cursors.readoutText().contains(QStringLiteral("10.000 s")));
+
+    click(at(10));
+    QTRY_COMPARE(cursors.cursor(0), std::optional<CursorPoint>(CursorPoint{10, 0}));
+    click(at(30));
+    QTRY_COMPARE(cursors.cursor(1), std::optional<CursorPoint>(CursorPoint{30, 0}));
+    QVERIFY(cursors.readoutText().contains(QStringLiteral("B − A")));
+    QVERIFY(cursors.readoutText().contains(QStringLiteral("20.000 s")));
+    QVERIFY(cursors.readoutText().contains(QStringLiteral("30.0000°"))); // 45 − 15
+
+    f.page.findChild<QCheckBox *>("CheckBoxStatistics")->setChecked(true);
+    QVERIFY(cursors.statisticsText().contains(QStringLiteral("między kursorami")));
+    QVERIFY(cursors.statisticsText().contains(QStringLiteral("<td align=\"right\">21</td>"))); // 10..30
+
+    QTest::mousePress(plot, Qt::LeftButton, {}, at(30));
+    QTest::mouseMove(plot, at(35));
+    QTest::mouseMove(plot, at(40));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, at(40));
+    QCOMPARE(cursors.cursor(1), std::optional<CursorPoint>(CursorPoint{40, 0}));
+    QVERIFY(rangeIs(f.xRange(), 0, 99)); // a drag of a cursor is no zoom
+
+    click(at(10));
+    QCOMPARE(cursors.cursor(0), std::nullopt);
+    QVERIFY(cursors.statisticsText().contains(QStringLiteral("widocznego zakresu")));
+    QTest::keyClick(plot, Qt::Key_Escape);
+    QCOMPARE(cursors.cursor(1), std::nullopt);
+
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, at(50));
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCOMPARE(cursors.cursor(0), std::nullopt);
+
+    click(at(60));
+    QTRY_VERIFY(cursors.cursor(0).has_value());
+    f.page.SpeedButton17Click();
+    QCOMPARE(cursors.cursor(0), std::nullopt);
 }
 
 QTEST_MAIN(ChartPageTest)

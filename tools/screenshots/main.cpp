@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
+#include <qcustomplot.h>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -50,6 +52,19 @@ bool runUntil(const std::function<bool()> &done, int ms)
 void runFor(int ms)
 {
     runUntil([] { return false; }, ms);
+}
+
+/// A left click at `fraction` of the plot area's width, half way up, as the mouse makes it.
+void clickPlot(QCustomPlot *plot, double fraction)
+{
+    const QRect area = plot->axisRect()->rect();
+    const QPointF at(area.left() + fraction * area.width(), area.center().y());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, plot->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &event);
+    }
+    runFor(QApplication::doubleClickInterval() + 100);
 }
 
 } // namespace
@@ -104,6 +119,13 @@ int main(int argc, char *argv[])
     };
     shoot(0, "wskazniki");
     shoot(2, "wykres");
+    // Two cursors and the statistics between them.
+    auto *plot = program.chart().findChild<QCustomPlot *>(QStringLiteral("Chart1"));
+    clickPlot(plot, 0.3);
+    clickPlot(plot, 0.7);
+    program.chart().findChild<QCheckBox *>(QStringLiteral("CheckBoxStatistics"))->setChecked(true);
+    shoot(2, "wykres-kursory");
+    program.chart().findChild<QCheckBox *>(QStringLiteral("CheckBoxStatistics"))->setChecked(false);
     shoot(3, "rejestracja");
     // The settings tab as the user changes it: acquisition stopped, the groups unlocked.
     form.SpeedButton11Click();
