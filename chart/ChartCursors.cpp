@@ -44,8 +44,9 @@ ChartCursors::ChartCursors(QCustomPlot *plot, const ChartData &data, const Chart
     : QObject(plot), plot_(plot), data_(data), paging_(paging), clickTimer_(new QTimer(this)),
       readout_(box(plot, QStringLiteral("ChartReadout"))), statistics_(box(plot, QStringLiteral("ChartStatistics")))
 {
+    // Over the lines, under the axes and the legend.
     if (!plot->layer(LayerName))
-        plot->addLayer(LayerName, nullptr, QCustomPlot::limAbove);
+        plot->addLayer(LayerName, plot->layer(QStringLiteral("axes")), QCustomPlot::limBelow);
     plot->layer(LayerName)->setMode(QCPLayer::lmBuffered);
     const char *names[] = {"A", "B"};
     for (std::size_t i = 0; i < 2; ++i) {
