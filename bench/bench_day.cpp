@@ -1,7 +1,8 @@
 // A day's run: the journal of a day (17 M samples, each charted and registered) recovered at
 // start, then continuous sampling against the simulated instrument paced at 57600 bit/s with
 // (a) the chart shown and recording at full view, (b) paging on, following the last page,
-// (c) the register shown following its newest row, (d) a ".txt" save of every row running,
+// (c) the register shown following its newest row, (d) a ".txt" save of every row running, (d2)
+// an ".xlsx" one,
 // (e) the record button clearing the chart, the register's rows going on in a new journal, and
 // (f) the day's run, kept aside by it, reopened from the menu while sampling goes on.
 // For each: samples per second against the line's limit, frame time p50/p99 (the drawing's
@@ -242,23 +243,28 @@ int main(int argc, char *argv[])
     tabs->setCurrentWidget(rows.parentWidget()->isWindow() ? &rows : rows.parentWidget());
     print("(c) register shown, following its newest row", measure(app, program, cpu, seconds));
 
-    const QString path = dir.path() + QStringLiteral("/pomiary.txt");
-    dialogs.files = {ChosenFile{path, 0}};
-    double savedAfter = -1;
-    QTimer saveWatch;
-    saveWatch.setInterval(20);
-    QObject::connect(&saveWatch, &QTimer::timeout, &saveWatch, [&] {
-        if (!rows.saving() && savedAfter < 0)
-            savedAfter = clock.elapsed() / 1000.0;
-    });
-    clock.restart();
-    const qint64 savedRows = program.session().rows().size();
-    rows.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-    saveWatch.start();
-    print("(d) register shown, a \".txt\" save of every row", measure(app, program, cpu, seconds));
-    runUntil([&] { return savedAfter >= 0; }, 600000);
-    std::printf("the save of %lld rows took %.1f s; index column %d px wide at %lld rows (60 px up to 1000000 rows)\n",
-                savedRows, savedAfter, table->columnWidth(0), program.session().rows().size());
+    const auto saveCase = [&](const char *name, const QString &extension) {
+        dialogs.files = {ChosenFile{dir.path() + QStringLiteral("/pomiary.") + extension, 0}};
+        double savedAfter = -1;
+        QTimer saveWatch;
+        saveWatch.setInterval(20);
+        QObject::connect(&saveWatch, &QTimer::timeout, &saveWatch, [&] {
+            if (!rows.saving() && savedAfter < 0)
+                savedAfter = clock.elapsed() / 1000.0;
+        });
+        clock.restart();
+        const qint64 savedRows = program.session().rows().size();
+        rows.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        saveWatch.start();
+        print(name, measure(app, program, cpu, seconds));
+        runUntil([&] { return savedAfter >= 0; }, 600000);
+        std::printf("the .%s save of %lld rows took %.1f s; index column %d px wide at %lld rows (60 px up to 1000000 "
+                    "rows)\n",
+                    qPrintable(extension), savedRows, savedAfter, table->columnWidth(0),
+                    program.session().rows().size());
+    };
+    saveCase("(d) register shown, a \".txt\" save of every row", QStringLiteral("txt"));
+    saveCase("(d2) register shown, a \".xlsx\" save of every row", QStringLiteral("xlsx"));
 
     tabs->setCurrentWidget(chart.parentWidget()->isWindow() ? &chart : chart.parentWidget());
     clock.restart();

@@ -1,5 +1,5 @@
 // Register at a day of continuous sampling: cost of appending a row to the table model, memory
-// per row, and the speed of saving both file formats. Arguments: row counts (default 1.6M, 17M).
+// per row, and the speed and memory of saving each file format (.txt, .xls, .xlsx). Arguments: row counts (default 1.6M, 17M).
 #include "RegisterFiles.h"
 #include "RegisterSave.h"
 #include "RegisterTableModel.h"
@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -51,13 +52,17 @@ void saveAndReport(const RegisterStore &store, const QString &path, const Regist
     QElapsedTimer timer;
     timer.start();
     qint64 calls = 0;
+    const qint64 before = residentBytes();
+    qint64 peak = before;
     const RegisterSaveResult result = saveRegister(path, {}, store, info, [&](qint64, qint64) {
-        ++calls;
+        if (++calls % 16 == 0)
+            peak = std::max(peak, residentBytes());
         return true;
     });
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("  save %s: %.2f s, %.2f M rows/s, %.1f MB, %lld progress calls%s\n", qPrintable(path.right(4)),
-                seconds, store.size() / seconds / 1e6, QFile(path).size() / 1e6, calls,
+    std::printf("  save %s: %.2f s, %.2f M rows/s, %.1f MB, peak memory +%.1f MB, %lld progress calls%s\n",
+                qPrintable(path.section(QLatin1Char('.'), -1)), seconds, store.size() / seconds / 1e6,
+                QFile(path).size() / 1e6, (peak - before) / 1e6, calls,
                 result.written ? "" : qPrintable(" FAILED " + result.message));
     QFile::remove(path);
 }
@@ -98,6 +103,7 @@ void run(qint64 rows, const QString &folder)
     formatAndReport(store, info);
     saveAndReport(store, folder + QStringLiteral("/register.txt"), info);
     saveAndReport(store, folder + QStringLiteral("/register.xls"), info);
+    saveAndReport(store, folder + QStringLiteral("/register.xlsx"), info);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "PictureTitle.h"
 #include "SavedFile.h"
 #include "SpreadsheetExport.h"
+#include "XlsxExport.h"
 
 #include <QImageWriter>
 #include <QPainter>
@@ -26,14 +27,14 @@ FileDialogRequest saveRequest(const QString &filter)
 }
 
 // The formats of the points' dialog, in the order of its filter.
-enum PointsFormat { Excel, Csv };
+enum PointsFormat { Excel, Csv, Xlsx };
 
 } // namespace
 
 ChartExport::ChartExport(QCustomPlot *plot, const ChartData &data, UserDialogs &dialogs, QObject *parent)
     : QObject(parent), plot(plot), data(data), dialogs(dialogs), job(new BackgroundJob(this)),
       SaveDialog1(saveRequest(QStringLiteral("plik bmp | *.bmp"))),
-      SaveDialog2(saveRequest(QStringLiteral("Excel | *.xls | CSV | *.csv")))
+      SaveDialog2(saveRequest(QStringLiteral("Excel | *.xls | CSV | *.csv | Excel 2007 i nowsze | *.xlsx")))
 {
     new JobProgress(*job, QStringLiteral("Eksportowanie wykresu..."), plot->window());
 }
@@ -149,7 +150,16 @@ void ChartExport::BitBtn11Click()
     const auto chosen = SaveDialog2.execute(dialogs);
     if (!chosen)
         return;
-    exportPoints(chosen->path, chosen->format == Csv ? PointsWriter(&saveCsv) : PointsWriter(&saveSpreadsheet));
+    switch (chosen->format) {
+    case Csv:
+        exportPoints(chosen->path, &saveCsv);
+        break;
+    case Xlsx:
+        exportPoints(chosen->path, &saveXlsx);
+        break;
+    default:
+        exportPoints(chosen->path, &saveSpreadsheet);
+    }
 }
 
 void ChartExport::BitBtn12Click()

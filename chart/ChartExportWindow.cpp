@@ -3,6 +3,7 @@
 #include "ChartExport.h"
 #include "ChartExportFile.h"
 #include "CsvExport.h"
+#include "XlsxExport.h"
 #include "UserDialogs.h"
 
 #include <QComboBox>
@@ -25,8 +26,10 @@ const Format kFormats[] = {
     {"BMP", "plik bmp | *.bmp", "BMP"},
     {"PDF", "PDF | *.pdf", nullptr},
     {"CSV (wszystkie punkty)", "CSV | *.csv", nullptr},
+    {"XLSX (wszystkie punkty)", "Excel 2007 i nowsze | *.xlsx", nullptr},
 };
 constexpr int kPdf = 3;
+constexpr int kCsv = 4;
 
 } // namespace
 
@@ -71,5 +74,5 @@ void ChartExportWindow::exportAs(int index)
     else if (index == kPdf)
         exporter.savePdf(chosen->path);
     else
-        exporter.exportPoints(chosen->path, &saveCsv);
+        exporter.exportPoints(chosen->path, index == kCsv ? ChartExport::PointsWriter(&saveCsv) : &saveXlsx);
 }

@@ -22,6 +22,10 @@ inline QString timeTitle(const SeriesStyle &style)
 {
     return style.title + QStringLiteral(" czas UTC");
 }
+inline QString localTimeTitle(const SeriesStyle &style)
+{
+    return style.title + QStringLiteral(" czas lokalny");
+}
 inline QString yTitle(const SeriesStyle &style)
 {
     return style.title + QStringLiteral(" Y");

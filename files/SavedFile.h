@@ -17,3 +17,9 @@ struct SaveResult {
 /// `path` is replaced only when everything was written; otherwise the old file, or
 /// no file, stays there and nothing partial is left.
 SaveResult saveFile(const QString &path, const std::function<bool(QIODevice &out, QString &reason)> &write);
+
+/// saveFile for writers that open the file themselves (a library given a file name): `write`
+/// fills the file named `partial`, beside `path`, which takes the place of `path` only once
+/// `write` succeeded. Nothing partial is left either way.
+SaveResult saveFileByName(const QString &path,
+                          const std::function<bool(const QString &partial, QString &reason)> &write);

@@ -9,6 +9,12 @@ class RegisterStore;
 RegisterWriteStatus writeRegisterTxt(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
                                      const RegisterProgress &progress = {});
 
+/// The workbook (".xlsx"), written by a library into `path`: a sheet "Rejestracja" of the rows
+/// (numbers as numbers, the date and time as a spreadsheet date, the title row frozen; further
+/// sheets past a sheet's rows) and a sheet "Informacje" of what the other files' head lines say.
+RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &store, const RegisterFileInfo &info,
+                                      const RegisterProgress &progress, QString &reason);
+
 /// The tab-separated spreadsheet file (".xls"): header lines, a title line, one line per row.
 RegisterWriteStatus writeRegisterXls(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
                                      const RegisterProgress &progress = {});

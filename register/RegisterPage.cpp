@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kColumnWidth = 82;
 constexpr int kRowHeight = 20;
-const QString kSaveFilter = QStringLiteral("Text|*.txt|Excel|*.xls");
+const QString kSaveFilter = QStringLiteral("Text|*.txt|Excel|*.xls|Excel 2007 i nowsze|*.xlsx");
 
 FileDialogRequest saveDialogRequest()
 {

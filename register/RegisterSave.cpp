@@ -22,6 +22,8 @@ std::optional<RegisterFileKind> kindOf(const QString &extension)
         return RegisterFileKind::Txt;
     if (extension.compare(QLatin1String(".xls"), Qt::CaseInsensitive) == 0)
         return RegisterFileKind::Xls;
+    if (extension.compare(QLatin1String(".xlsx"), Qt::CaseInsensitive) == 0)
+        return RegisterFileKind::Xlsx;
     return std::nullopt;
 }
 
@@ -58,14 +60,14 @@ RegisterSaveTarget registerSaveTarget(const QString &name, const QString &select
         const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\*(\\.\\w+)")).match(selectedFilter);
         if (match.hasMatch() && kindOf(match.captured(1)))
             return {name + match.captured(1), kindOf(match.captured(1)), {}};
-        return {name, std::nullopt, QStringLiteral("nazwa nie ma rozszerzenia, wybierz .txt lub .xls")};
+        return {name, std::nullopt, QStringLiteral("nazwa nie ma rozszerzenia, wybierz .txt, .xls lub .xlsx")};
     }
     const QString extension = fileName.mid(dot);
     if (const auto kind = kindOf(extension))
         return {name, kind, {}};
     return {name, std::nullopt,
-            QStringLiteral("rozszerzenie „%1” nie jest obsługiwane, wybierz .txt (tabela tekstowa) "
-                           "lub .xls (arkusz kalkulacyjny)")
+            QStringLiteral("rozszerzenie „%1” nie jest obsługiwane, wybierz .txt (tabela tekstowa), "
+                           ".xls (arkusz kalkulacyjny) lub .xlsx (skoroszyt Excel 2007 i nowszych)")
                 .arg(extension)};
 }
 
@@ -79,13 +81,20 @@ RegisterSaveResult saveRegister(const QString &name, const QString &selectedFilt
         return {false, target.path, notWritten(target.path, QStringLiteral("plik jest tylko do odczytu"))};
 
     bool cancelled = false;
-    const SaveResult saved = saveFile(target.path, [&](QIODevice &out, QString &) {
-        const RegisterWriteStatus status = *target.kind == RegisterFileKind::Txt
-                                               ? writeRegisterTxt(out, store, info, progress)
-                                               : writeRegisterXls(out, store, info, progress);
+    const auto ended = [&cancelled](RegisterWriteStatus status) {
         cancelled = status == RegisterWriteStatus::Cancelled;
         return status == RegisterWriteStatus::Complete;
-    });
+    };
+    const SaveResult saved =
+        *target.kind == RegisterFileKind::Xlsx
+            ? saveFileByName(target.path,
+                             [&](const QString &partial, QString &reason) {
+                                 return ended(writeRegisterXlsx(partial, store, info, progress, reason));
+                             })
+            : saveFile(target.path, [&](QIODevice &out, QString &) {
+                  return ended(*target.kind == RegisterFileKind::Txt ? writeRegisterTxt(out, store, info, progress)
+                                                                     : writeRegisterXls(out, store, info, progress));
+              });
     if (saved.ok)
         return {true, target.path, {}};
     if (cancelled)

@@ -8,7 +8,7 @@
 
 class RegisterStore;
 
-enum class RegisterFileKind { Txt, Xls };
+enum class RegisterFileKind { Txt, Xls, Xlsx };
 
 /// The file a confirmed name is saved to, or why it is not saved.
 struct RegisterSaveTarget {

@@ -307,7 +307,7 @@ void ChartOutputTest::spreadsheetOfAllPoints()
     f.dialogs.files = {ChosenFile{path}};
     f.child<QPushButton>("BitBtn11")->click();
     QVERIFY(f.exported());
-    QCOMPARE(f.dialogs.fileRequests[0].filter, QStringLiteral("Excel | *.xls | CSV | *.csv"));
+    QCOMPARE(f.dialogs.fileRequests[0].filter, QStringLiteral("Excel | *.xls | CSV | *.csv | Excel 2007 i nowsze | *.xlsx"));
     QVERIFY(f.dialogs.fileRequests[0].defaultSuffix.isEmpty()); // the chosen filter's, added here
     QVERIFY(f.dialogs.shown.isEmpty());
     const QByteArray sheet = contents(path);

@@ -39,7 +39,7 @@ void RegisterSavingTest::saveAsThenSave()
     QVERIFY(f.saved());
 
     QCOMPARE(f.dialogs.fileRequests.size(), 1);
-    QCOMPARE(f.dialogs.fileRequests.at(0).filter, QStringLiteral("Text|*.txt|Excel|*.xls"));
+    QCOMPARE(f.dialogs.fileRequests.at(0).filter, QStringLiteral("Text|*.txt|Excel|*.xls|Excel 2007 i nowsze|*.xlsx"));
     QVERIFY(f.dialogs.fileRequests.at(0).overwritePrompt);
     QVERIFY(f.dialogs.shown.isEmpty());
     QVERIFY(contents(path).contains("Ilosc pr\xf3"

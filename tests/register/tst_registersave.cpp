@@ -54,7 +54,7 @@ void RegisterSaveTest::target_data()
     QTest::addColumn<QString>("reasonPart");
 
     using K = std::optional<RegisterFileKind>;
-    const K txt = RegisterFileKind::Txt, xls = RegisterFileKind::Xls;
+    const K txt = RegisterFileKind::Txt, xls = RegisterFileKind::Xls, xlsx = RegisterFileKind::Xlsx;
     QTest::newRow("txt") << "/d/a.txt"
                          << "Text (*.txt)"
                          << "/d/a.txt" << txt << "";
@@ -67,6 +67,12 @@ void RegisterSaveTest::target_data()
     QTest::newRow("no extension takes the filter's") << "/d/a"
                                                      << "Excel (*.xls)"
                                                      << "/d/a.xls" << xls << "";
+    QTest::newRow("workbook") << "/d/a.XLSX"
+                              << "Excel (*.xls)"
+                              << "/d/a.XLSX" << xlsx << "";
+    QTest::newRow("no extension takes the workbook filter's") << "/d/a"
+                                                              << "Excel 2007 i nowsze (*.xlsx)"
+                                                              << "/d/a.xlsx" << xlsx << "";
     QTest::newRow("dot in a folder name only") << "/d.v1/a"
                                                << "Text|*.txt"
                                                << "/d.v1/a.txt" << txt << "";

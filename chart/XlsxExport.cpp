@@ -1,0 +1,96 @@
+#include "XlsxExport.h"
+
+#include "ChartData.h"
+#include "ExportColumns.h"
+#include "XlsxWorkbook.h"
+
+#include <QDateTime>
+
+namespace {
+
+/// The local clock's offset at a time, asked of the time zone once per hour of the run: a
+/// day's points would otherwise ask it millions of times.
+class LocalOffset {
+public:
+    qint64 at(qint64 utcMs)
+    {
+        const qint64 hour = utcMs / 3'600'000;
+        if (hour != hour_) {
+            hour_ = hour;
+            offsetMs_ = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
+        }
+        return offsetMs_;
+    }
+
+private:
+    qint64 hour_ = -1;
+    qint64 offsetMs_ = 0;
+};
+
+QStringList titlesOf(const ChartData &chart)
+{
+    QStringList titles{ExportColumns::indexTitle()};
+    for (int i = 0; i < ChartData::SeriesCount; ++i)
+        titles << ExportColumns::xTitle(chart.style(i)) << ExportColumns::timeTitle(chart.style(i))
+               << ExportColumns::localTimeTitle(chart.style(i)) << ExportColumns::yTitle(chart.style(i));
+    return titles;
+}
+
+/// Writes the workbook into `path`; false with the reason when it could not be written whole.
+bool writeWorkbook(const ChartData &chart, const QString &path, const CsvProgress &progress, std::size_t rowsPerSheet,
+                   QString &reason)
+{
+    XlsxWorkbook book(path, rowsPerSheet);
+    if (!(reason = book.failure()).isEmpty())
+        return false;
+    const auto refused = [&reason] {
+        reason = QStringLiteral("nie można dodać arkusza");
+        return false;
+    };
+    if (!book.beginSheet(QStringLiteral("Wykres"), titlesOf(chart)))
+        return refused();
+    LocalOffset local;
+    const std::size_t points = chart.longestSeries();
+    for (std::size_t at = 0; at < points; ++at) {
+        if (progress && at % 4096 == 0 && !progress(qint64(at), qint64(points))) {
+            reason = QStringLiteral("eksport przerwano");
+            return false;
+        }
+        if (!book.nextRow())
+            return refused();
+        book.number(0, double(at));
+        for (int i = 0; i < ChartData::SeriesCount; ++i) {
+            const PointSeries &series = chart.series(i);
+            if (at >= series.size())
+                continue;
+            const int column = 1 + 4 * i;
+            book.number(column, series.x(at));
+            if (const std::optional<qint64> utc = chart.utcAt(series.run(at), series.x(at))) {
+                book.date(column + 1, *utc);
+                book.date(column + 2, *utc + local.at(*utc));
+            }
+            book.reading(column + 3, series.y(at));
+        }
+    }
+    if (progress && !progress(qint64(points), qint64(points))) {
+        reason = QStringLiteral("eksport przerwano");
+        return false;
+    }
+    reason = book.close();
+    return reason.isEmpty();
+}
+
+} // namespace
+
+SaveResult saveXlsx(const ChartData &chart, const QString &path, const CsvProgress &progress)
+{
+    return saveXlsxSheets(chart, path, XlsxWorkbook::RowsPerSheet, progress);
+}
+
+SaveResult saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet,
+                          const CsvProgress &progress)
+{
+    return saveFileByName(path, [&](const QString &partial, QString &reason) {
+        return writeWorkbook(chart, partial, progress, rowsPerSheet, reason);
+    });
+}

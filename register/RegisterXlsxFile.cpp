@@ -1,0 +1,89 @@
+#include "RegisterFiles.h"
+
+#include "RegisterRow.h"
+#include "RegisterStore.h"
+#include "XlsxWorkbook.h"
+
+namespace {
+
+/// The information the text files carry in their head lines, as label and value.
+void writeInformation(XlsxWorkbook &book, const RegisterFileInfo &info, const RegisterStore &store)
+{
+    book.beginSheet(QStringLiteral("Informacje"), {QStringLiteral("Informacja"), QStringLiteral("Wartość")});
+    const auto line = [&book](const QString &label) {
+        book.nextRow();
+        book.text(0, label);
+    };
+    line(QStringLiteral("typ urządzenia"));
+    book.text(1, info.deviceTypeName);
+    line(QStringLiteral("zapisano"));
+    book.date(1, info.now.toMSecsSinceEpoch() + qint64(info.now.offsetFromUtc()) * 1000);
+    line(QStringLiteral("czas trwania pomiaru [s]"));
+    book.number(1, registerDuration(store));
+    line(QStringLiteral("ilość próbek"));
+    book.number(1, double(store.size()));
+    if (sampledContinuously(info, store)) {
+        line(QStringLiteral("próbkowanie"));
+        book.text(1, QStringLiteral("ciągłe"));
+    } else {
+        line(QStringLiteral("okres próbkowania [ms]"));
+        book.number(1, info.periodMs);
+    }
+}
+
+} // namespace
+
+RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &store, const RegisterFileInfo &info,
+                                      const RegisterProgress &progress, QString &reason)
+{
+    XlsxWorkbook book(path);
+    if (!(reason = book.failure()).isEmpty())
+        return RegisterWriteStatus::DeviceFailed;
+    const std::array<bool, 3> channels = writtenChannels(info, store);
+    QStringList titles{QStringLiteral("Index"), QStringLiteral("Data i godzina"), QStringLiteral("Czas [s]")};
+    std::array<int, 3> channelColumn{};
+    for (int k = 0; k < 3; ++k)
+        if (channels[std::size_t(k)]) {
+            channelColumn[std::size_t(k)] = int(titles.size());
+            titles << QStringLiteral("Czujnik_%1").arg(k);
+        }
+    const int pk1Column = int(titles.size());
+    titles << QStringLiteral("PK1") << QStringLiteral("PK2");
+    if (!book.beginSheet(QStringLiteral("Rejestracja"), titles)) {
+        reason = QStringLiteral("nie można dodać arkusza");
+        return RegisterWriteStatus::DeviceFailed;
+    }
+    const qint64 rows = store.size();
+    for (qint64 i = 0; i < rows; ++i) {
+        if (progress && i % 4096 == 0 && !progress(i, rows))
+            return RegisterWriteStatus::Cancelled;
+        if (!book.nextRow()) {
+            reason = QStringLiteral("nie można dodać arkusza");
+            return RegisterWriteStatus::DeviceFailed;
+        }
+        const RegisterRow &row = store.at(i);
+        if (row.has(RegisterRow::SampleNumber))
+            book.number(0, double(i));
+        if (row.has(RegisterRow::Date) || row.has(RegisterRow::Time))
+            book.date(1, row.localMs);
+        if (row.has(RegisterRow::MeasTime))
+            book.number(2, row.measTime);
+        for (int k = 0; k < 3; ++k) {
+            if (!channels[std::size_t(k)] || !row.channelFilled(k))
+                continue;
+            if (row.channelReading(k))
+                book.reading(channelColumn[std::size_t(k)], row.value[k]);
+            else
+                book.text(channelColumn[std::size_t(k)], QStringLiteral("-------------"));
+        }
+        if (row.has(RegisterRow::Pk1))
+            book.number(pk1Column, row.has(RegisterRow::Pk1On) ? 1 : 0);
+        if (row.has(RegisterRow::Pk2))
+            book.number(pk1Column + 1, row.has(RegisterRow::Pk2On) ? 1 : 0);
+    }
+    if (progress && !progress(rows, rows))
+        return RegisterWriteStatus::Cancelled;
+    writeInformation(book, info, store);
+    reason = book.close();
+    return reason.isEmpty() ? RegisterWriteStatus::Complete : RegisterWriteStatus::DeviceFailed;
+}
