@@ -26,15 +26,26 @@ FileDialogRequest saveRequest(const QString &filter)
     return request;
 }
 
+// The CSV of the user's locale first, then the other.
+std::pair<QString, QString> csvFilterTitles()
+{
+    const QString semicolons = QStringLiteral("CSV (średnik, przecinek dziesiętny)");
+    const QString commas = QStringLiteral("CSV (przecinek, kropka dziesiętna)");
+    if (CsvFormat::of(QLocale()) == CsvFormat::semicolonAndComma())
+        return {semicolons, commas};
+    return {commas, semicolons};
+}
+
 // The formats of the points' dialog, in the order of its filter.
-enum PointsFormat { Excel, Csv, Xlsx };
+enum PointsFormat { Excel, Csv, OtherCsv, Xlsx };
 
 } // namespace
 
 ChartExport::ChartExport(QCustomPlot *plot, const ChartData &data, UserDialogs &dialogs, QObject *parent)
     : QObject(parent), plot(plot), data(data), dialogs(dialogs), job(new BackgroundJob(this)),
       SaveDialog1(saveRequest(QStringLiteral("plik bmp | *.bmp"))),
-      SaveDialog2(saveRequest(QStringLiteral("Excel | *.xls | CSV | *.csv | Excel 2007 i nowsze | *.xlsx")))
+      SaveDialog2(saveRequest(QStringLiteral("Excel | *.xls | %1 | *.csv | %2 | *.csv | Excel 2007 i nowsze | *.xlsx")
+                                  .arg(csvFilterTitles().first, csvFilterTitles().second)))
 {
     new JobProgress(*job, QStringLiteral("Eksportowanie wykresu..."), plot->window());
 }
@@ -153,6 +164,9 @@ void ChartExport::BitBtn11Click()
     switch (chosen->format) {
     case Csv:
         exportPoints(chosen->path, &saveCsv);
+        break;
+    case OtherCsv:
+        exportPoints(chosen->path, &saveOtherCsv);
         break;
     case Xlsx:
         exportPoints(chosen->path, &saveXlsx);

@@ -25,6 +25,9 @@ ExportTarget exportTarget(const QString &name, const QStringList &suffixes, int 
     const QString fileName = QFileInfo(name).fileName();
     if (const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.')); dot >= 0) {
         const QString extension = fileName.mid(dot + 1);
+        // Two formats may share an extension (two kinds of CSV): the chosen one, when it is one of them.
+        if (chosen >= 0 && chosen < suffixes.size() && extension.compare(suffixes[chosen], Qt::CaseInsensitive) == 0)
+            return {name, chosen};
         for (qsizetype i = 0; i < suffixes.size(); ++i)
             if (extension.compare(suffixes[i], Qt::CaseInsensitive) == 0)
                 return {name, int(i)};

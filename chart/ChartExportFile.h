@@ -16,7 +16,7 @@ struct ExportTarget {
 QStringList filterSuffixes(const QString &filter);
 
 /// The name says what the file holds: an extension of one of `suffixes` (in any case) picks
-/// that format; a name without an extension, or with one of no format offered, gets the
+/// that format (the chosen one where several share the extension); a name without an extension, or with one of no format offered, gets the
 /// extension of the format the user chose.
 ExportTarget exportTarget(const QString &name, const QStringList &suffixes, int chosen);
 

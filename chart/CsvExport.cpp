@@ -2,48 +2,111 @@
 
 #include "ChartData.h"
 #include "ExportColumns.h"
-#include "Windows1250.h"
-
 #include "IsoTime.h"
+#include "LocalOffset.h"
+#include "Windows1250.h"
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace {
-void appendNumber(QByteArray &line, double value)
+
+class LineWriter {
+public:
+    explicit LineWriter(const CsvFormat &format) : format_(format) {}
+
+    void number(double value)
+    {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        if (format_.decimal != '.')
+            std::replace(digits, end, '.', format_.decimal);
+        line_.append(digits, end - digits);
+    }
+    /// Both times of a point; nothing for one that carries no date (from a journal of a program
+    /// that kept none).
+    void times(std::optional<qint64> utcMs)
+    {
+        if (utcMs)
+            appendIsoUtc(line_, *utcMs);
+        separator();
+        if (utcMs)
+            appendIsoWithOffset(line_, *utcMs, local_.secondsAt(*utcMs));
+    }
+    void separator() { line_.append(format_.separator); }
+    void text(const QString &text) { line_ += toWindows1250(text); }
+
+    bool write(QIODevice &out, QString &reason)
+    {
+        line_.append("\r\n");
+        const bool written = out.write(line_) == line_.size();
+        line_.clear();
+        if (!written)
+            reason = out.errorString();
+        return written;
+    }
+
+private:
+    CsvFormat format_;
+    QByteArray line_;
+    LocalOffset local_;
+};
+
+/// The first series with points when every series with points has them at the same times and
+/// runs: its times serve them all. None otherwise.
+std::optional<int> sharedTimes(const ChartData &chart)
 {
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    line.append(digits, result.ptr - digits);
+    std::optional<int> first;
+    for (int i = 0; i < ChartData::SeriesCount; ++i) {
+        const PointSeries &series = chart.series(i);
+        if (series.empty())
+            continue;
+        if (!first) {
+            first = i;
+            continue;
+        }
+        const PointSeries &times = chart.series(*first);
+        if (series.size() != times.size())
+            return std::nullopt;
+        for (std::size_t at = 0; at < series.size(); ++at)
+            if (series.x(at) != times.x(at) || series.run(at) != times.run(at))
+                return std::nullopt;
+    }
+    return first;
 }
 
-/// Nothing for a point that carries no date (one from a journal of a program that kept none).
-void appendTime(QByteArray &line, std::optional<qint64> utcMs)
+QStringList titlesOf(const ChartData &chart, bool shared)
 {
-    if (utcMs)
-        appendIsoUtc(line, *utcMs);
+    QStringList titles{ExportColumns::indexTitle()};
+    if (shared) {
+        titles << QStringLiteral("czas [s]") << QStringLiteral("czas UTC") << QStringLiteral("czas lokalny");
+        for (int i = 0; i < ChartData::SeriesCount; ++i)
+            titles << chart.style(i).title;
+        return titles;
+    }
+    for (int i = 0; i < ChartData::SeriesCount; ++i)
+        titles << ExportColumns::xTitle(chart.style(i)) << ExportColumns::timeTitle(chart.style(i))
+               << ExportColumns::localTimeTitle(chart.style(i)) << ExportColumns::yTitle(chart.style(i));
+    return titles;
 }
 
-bool writeLine(QIODevice &out, QByteArray &line, QString &reason)
-{
-    line.append("\r\n");
-    const bool written = out.write(line) == line.size();
-    line.clear();
-    if (!written)
-        reason = out.errorString();
-    return written;
-}
 } // namespace
 
-bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress)
+CsvFormat CsvFormat::of(const QLocale &locale)
 {
-    QString titles = ExportColumns::indexTitle();
-    for (int i = 0; i < ChartData::SeriesCount; ++i)
-        titles += u',' + ExportColumns::xTitle(chart.style(i)) + u',' + ExportColumns::timeTitle(chart.style(i)) +
-                  u',' + ExportColumns::yTitle(chart.style(i));
-    QByteArray line = toWindows1250(titles);
-    if (!writeLine(out, line, reason))
+    return locale.decimalPoint() == QLatin1String(",") ? semicolonAndComma() : commaAndPoint();
+}
+
+bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress,
+              const CsvFormat &format)
+{
+    const std::optional<int> shared = sharedTimes(chart);
+    LineWriter line(format);
+    line.text(titlesOf(chart, shared.has_value()).join(QLatin1Char(format.separator)));
+    if (!line.write(out, reason))
         return false;
     const std::size_t points = chart.longestSeries();
     for (std::size_t at = 0; at < points; ++at) {
@@ -51,20 +114,31 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
             reason = QStringLiteral("eksport przerwano");
             return false;
         }
-        appendNumber(line, double(at));
+        line.number(double(at));
+        const auto time = [&](const PointSeries &series) {
+            line.separator();
+            line.number(series.x(at));
+            line.separator();
+            line.times(chart.utcAt(series.run(at), series.x(at)));
+        };
+        if (shared)
+            time(chart.series(*shared));
         for (int i = 0; i < ChartData::SeriesCount; ++i) {
             const PointSeries &series = chart.series(i);
-            line.append(',');
-            if (at < series.size())
-                appendNumber(line, series.x(at));
-            line.append(',');
-            if (at < series.size())
-                appendTime(line, chart.utcAt(series.run(at), series.x(at)));
-            line.append(',');
-            if (at < series.size())
-                appendNumber(line, series.y(at));
+            const bool has = at < series.size();
+            if (!shared) {
+                if (has) {
+                    time(series);
+                } else {
+                    for (int empty = 0; empty < 3; ++empty)
+                        line.separator();
+                }
+            }
+            line.separator();
+            if (has)
+                line.number(series.y(at));
         }
-        if (!writeLine(out, line, reason))
+        if (!line.write(out, reason))
             return false;
     }
     return true;
@@ -72,5 +146,22 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
 
 SaveResult saveCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
 {
-    return saveFile(path, [&](QIODevice &out, QString &reason) { return writeCsv(chart, out, reason, progress); });
+    const CsvFormat format = CsvFormat::of(QLocale());
+    return saveFile(path,
+                    [&](QIODevice &out, QString &reason) { return writeCsv(chart, out, reason, progress, format); });
+}
+
+SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
+{
+    const CsvFormat format = CsvFormat::of(QLocale()) == CsvFormat::commaAndPoint() ? CsvFormat::semicolonAndComma()
+                                                                                     : CsvFormat::commaAndPoint();
+    return saveFile(path,
+                    [&](QIODevice &out, QString &reason) { return writeCsv(chart, out, reason, progress, format); });
+}
+
+SaveResult savePlainCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
+{
+    return saveFile(path, [&](QIODevice &out, QString &reason) {
+        return writeCsv(chart, out, reason, progress, CsvFormat::commaAndPoint());
+    });
 }

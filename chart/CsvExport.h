@@ -2,6 +2,7 @@
 
 #include "SavedFile.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -9,13 +10,34 @@
 class ChartData;
 class QIODevice;
 
-/// Writes all points of all series as comma-separated text in Windows-1250 with
-/// CR LF line ends: a title line "Index,Czujnik 0 X,Czujnik 0 Y,…", then one line
-/// per point position with the index and each series' x and y (empty fields where a
-/// series has no point there). Numbers use a point and the shortest exact digits.
+/// How the CSV separates its fields and writes its decimals: spreadsheets of decimal-comma
+/// locales (Polish among them) take a semicolon and a decimal comma, the others a comma and a
+/// point.
+struct CsvFormat {
+    char separator = ',';
+    char decimal = '.';
+    static CsvFormat commaAndPoint() { return {',', '.'}; }
+    static CsvFormat semicolonAndComma() { return {';', ','}; }
+    /// The format a spreadsheet of `locale` opens directly.
+    static CsvFormat of(const QLocale &locale);
+    bool operator==(const CsvFormat &) const = default;
+};
+
+/// Writes all points of all series as text in Windows-1250 with CR LF line ends, numbers with
+/// the shortest exact digits. When every series with points has them at the same times (as
+/// when all channels were active throughout), one time column serves them all:
+/// "Index,czas [s],czas UTC,czas lokalny,Czujnik 0,…,PK2". Otherwise each series has its own:
+/// "Index,Czujnik 0 X,Czujnik 0 czas UTC,Czujnik 0 czas lokalny,Czujnik 0 Y,…", with empty
+/// fields where a series has no point. UTC is "…Z", the local time ISO 8601 with its offset.
 /// `progress` hears of the lines written now and then; false from it abandons the file.
 using CsvProgress = std::function<bool(qint64 done, qint64 total)>;
-bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress = {});
+bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress = {},
+              const CsvFormat &format = {});
 
-/// writeCsv into `path`; nothing is left under `path` when it fails or is abandoned.
+/// writeCsv into `path` in the format of the user's locale; nothing is left under `path` when
+/// it fails or is abandoned.
 SaveResult saveCsv(const ChartData &chart, const QString &path, const CsvProgress &progress = {});
+/// saveCsv in the other format: comma and point where the locale takes semicolons, and the reverse.
+SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const CsvProgress &progress = {});
+/// saveCsv in comma and point, whatever the locale: the command line's, for scripts.
+SaveResult savePlainCsv(const ChartData &chart, const QString &path, const CsvProgress &progress = {});

@@ -2,30 +2,10 @@
 
 #include "ChartData.h"
 #include "ExportColumns.h"
+#include "LocalOffset.h"
 #include "XlsxWorkbook.h"
 
-#include <QDateTime>
-
 namespace {
-
-/// The local clock's offset at a time, asked of the time zone once per hour of the run: a
-/// day's points would otherwise ask it millions of times.
-class LocalOffset {
-public:
-    qint64 at(qint64 utcMs)
-    {
-        const qint64 hour = utcMs / 3'600'000;
-        if (hour != hour_) {
-            hour_ = hour;
-            offsetMs_ = qint64(QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()) * 1000;
-        }
-        return offsetMs_;
-    }
-
-private:
-    qint64 hour_ = -1;
-    qint64 offsetMs_ = 0;
-};
 
 QStringList titlesOf(const ChartData &chart)
 {
@@ -67,7 +47,7 @@ bool writeWorkbook(const ChartData &chart, const QString &path, const CsvProgres
             book.number(column, series.x(at));
             if (const std::optional<qint64> utc = chart.utcAt(series.run(at), series.x(at))) {
                 book.date(column + 1, *utc);
-                book.date(column + 2, *utc + local.at(*utc));
+                book.date(column + 2, *utc + qint64(local.secondsAt(*utc)) * 1000);
             }
             book.reading(column + 3, series.y(at));
         }

@@ -1,5 +1,7 @@
 #include "IsoTime.h"
 
+#include <cstdlib>
+
 namespace {
 
 void appendDigits(QByteArray &out, unsigned value, int digits)
@@ -19,7 +21,10 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 } // namespace
 
-void appendIsoUtc(QByteArray &out, qint64 utcMs)
+namespace {
+
+/// "2026-12-10T22:51:03.123" of ms since 1970, without a zone.
+void appendIsoDateTime(QByteArray &out, qint64 utcMs)
 {
     const qint64 days = floorDiv(utcMs, 86400000);
     const qint64 msOfDay = utcMs - days * 86400000;
@@ -46,5 +51,22 @@ void appendIsoUtc(QByteArray &out, qint64 utcMs)
     appendDigits(out, unsigned(msOfDay / 1000 % 60), 2);
     out.append('.');
     appendDigits(out, unsigned(msOfDay % 1000), 3);
+}
+
+} // namespace
+
+void appendIsoUtc(QByteArray &out, qint64 utcMs)
+{
+    appendIsoDateTime(out, utcMs);
     out.append('Z');
+}
+
+void appendIsoWithOffset(QByteArray &out, qint64 utcMs, int offsetSeconds)
+{
+    appendIsoDateTime(out, utcMs + qint64(offsetSeconds) * 1000);
+    const unsigned minutes = unsigned(std::abs(offsetSeconds) / 60);
+    out.append(offsetSeconds < 0 ? '-' : '+');
+    appendDigits(out, minutes / 60, 2);
+    out.append(':');
+    appendDigits(out, minutes % 60, 2);
 }

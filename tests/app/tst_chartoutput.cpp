@@ -198,7 +198,9 @@ void ChartOutputTest::namesSayWhatTheFileHolds_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("magic");
 
-    const QByteArray bmp("BM"), xls = QByteArray::fromHex("09080800"), csv("Index,"), jpg("\xff\xd8");
+    // Under the Polish locale of these tests the first CSV is the semicolon one, the second the comma one.
+    const QByteArray bmp("BM"), xls = QByteArray::fromHex("09080800"), csv("Index;"), otherCsv("Index,"),
+                     xlsx("PK\x03\x04"), jpg("\xff\xd8");
     QTest::newRow("bmp, no extension") << "BitBtn10"
                                        << "wykres1" << 0 << "wykres1.bmp" << bmp;
     QTest::newRow("bmp, upper-case extension") << "BitBtn10"
@@ -217,6 +219,14 @@ void ChartOutputTest::namesSayWhatTheFileHolds_data()
                                             << "wykres1.XLS" << 1 << "wykres1.XLS" << xls;
     QTest::newRow("points, other extension") << "BitBtn11"
                                              << "wykres1.txt" << 1 << "wykres1.txt.csv" << csv;
+    QTest::newRow("CSV name, the other CSV filter") << "BitBtn11"
+                                                    << "wykres1.csv" << 2 << "wykres1.csv" << otherCsv;
+    QTest::newRow("points, no extension, the other CSV") << "BitBtn11"
+                                                         << "wykres1" << 2 << "wykres1.csv" << otherCsv;
+    QTest::newRow("workbook name, CSV filter") << "BitBtn11"
+                                               << "wykres1.xlsx" << 1 << "wykres1.xlsx" << xlsx;
+    QTest::newRow("points, no extension, workbook") << "BitBtn11"
+                                                    << "wykres1" << 3 << "wykres1.xlsx" << xlsx;
     QTest::newRow("jpg, no extension") << "BitBtn12"
                                        << "wykres1" << 0 << "wykres1.jpg" << jpg;
     QTest::newRow("jpg named as a bitmap") << "BitBtn12"
@@ -277,7 +287,7 @@ void ChartOutputTest::completedNameAsksBeforeReplacing()
     QCOMPARE(f.dialogs.shown.size(), 1);
     QVERIFY2(f.dialogs.shown[0].startsWith(QStringLiteral("?Plik „%1” już istnieje.").arg(path)),
              qPrintable(f.dialogs.shown[0]));
-    QCOMPARE(contents(path).startsWith("Index,"), replace);
+    QCOMPARE(contents(path).startsWith("Index;"), replace);
 }
 
 void ChartOutputTest::bitmapIntoMissingFolderIsReported()
@@ -307,7 +317,8 @@ void ChartOutputTest::spreadsheetOfAllPoints()
     f.dialogs.files = {ChosenFile{path}};
     f.child<QPushButton>("BitBtn11")->click();
     QVERIFY(f.exported());
-    QCOMPARE(f.dialogs.fileRequests[0].filter, QStringLiteral("Excel | *.xls | CSV | *.csv | Excel 2007 i nowsze | *.xlsx"));
+    QCOMPARE(f.dialogs.fileRequests[0].filter, QStringLiteral("Excel | *.xls | CSV (średnik, przecinek dziesiętny) | *.csv | CSV (przecinek, kropka "
+                                "dziesiętna) | *.csv | Excel 2007 i nowsze | *.xlsx"));
     QVERIFY(f.dialogs.fileRequests[0].defaultSuffix.isEmpty()); // the chosen filter's, added here
     QVERIFY(f.dialogs.shown.isEmpty());
     const QByteArray sheet = contents(path);

@@ -4,7 +4,9 @@
 #include "SpreadsheetExport.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -258,6 +260,7 @@ private slots:
 
     void writesCsvOfAllPoints()
     {
+        qputenv("TZ", "Europe/Warsaw");
         ChartData chart;
         usualSamples(chart);
         chart.anchorClock({0, 0, 1796943063123}); // 2026-12-10T22:51:03.123Z
@@ -266,6 +269,43 @@ private slots:
         QString reason;
         QVERIFY(writeCsv(chart, buffer, reason));
         QCOMPARE(buffer.data(), readFile(DataDir + "samples.csv"));
+    }
+
+    // A spreadsheet of the user's locale opens the file directly; points at the same times share
+    // one time column, dated in UTC and in local time with its offset.
+    void csvInTheLocalesFormat_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QByteArray>("titles");
+        QTest::addColumn<QByteArray>("secondLine");
+        const QByteArray commas = "Index,czas [s],czas UTC,czas lokalny,Czujnik 0,Czujnik 1,Czujnik 2,PK1,PK2";
+        QByteArray semicolons = commas;
+        semicolons.replace(',', ';');
+        QTest::newRow("Polish") << QLocale(QLocale::Polish, QLocale::Poland) << semicolons
+                                << QByteArray("1;0,25;2026-07-01T10:00:00.250Z;2026-07-01T12:00:00.250+02:00;-1,5;;;;");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << semicolons
+                                << QByteArray("1;0,25;2026-07-01T10:00:00.250Z;2026-07-01T12:00:00.250+02:00;-1,5;;;;");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << commas
+                                 << QByteArray("1,0.25,2026-07-01T10:00:00.250Z,2026-07-01T12:00:00.250+02:00,-1.5,,,,");
+    }
+    void csvInTheLocalesFormat()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QByteArray, titles);
+        QFETCH(QByteArray, secondLine);
+        qputenv("TZ", "Europe/Warsaw");
+        QLocale::setDefault(locale);
+        ChartData chart;
+        chart.anchorClock({0, 0, QDateTime(QDate(2026, 7, 1), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch()});
+        chart.addPoint(0, 0, 0, 2);
+        chart.addPoint(0, 0, 0.25, -1.5);
+        QTemporaryDir dir;
+        const SaveResult saved = saveCsv(chart, dir.filePath("a.csv"));
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(saved.ok, qPrintable(saved.reason));
+        const QList<QByteArray> lines = readFile(dir.filePath("a.csv")).split('\n');
+        QCOMPARE(lines[0].trimmed(), titles);
+        QCOMPARE(lines[2].trimmed(), secondLine);
     }
 };
 

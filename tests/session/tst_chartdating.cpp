@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <array>
+
 #include <map>
 
 namespace {
@@ -108,6 +110,15 @@ void ChartDatingTest::isoTimeAsQtWritesIt()
         QByteArray text;
         appendIsoUtc(text, ms);
         QCOMPARE(text, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs).toLatin1());
+        // The local time with its offset, east and west, in whole and in part hours.
+        const int offset = int(std::array{3600, 7200, -18000, 19800, 20700, -34200, 0}[std::size_t(ms & 0xFF) % 7]);
+        text.clear();
+        appendIsoWithOffset(text, ms, offset);
+        QByteArray expected =
+            QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset).toString(Qt::ISODateWithMs).toLatin1();
+        if (offset == 0)
+            expected.replace("Z", "+00:00");
+        QCOMPARE(text, expected);
     }
 }
 
