@@ -376,6 +376,8 @@ StatusFacts Program::statusFacts() const
     facts.keptRunsBytes = keptRunsBytes_;
     facts.keptRunsLimit = keptRunLimits_.maxTotalBytes;
     facts.keptRunsRemoved = keptRunsRemoved_;
+    facts.liveFile = registerPage_->liveFile();
+    facts.liveFileProblem = registerPage_->liveFileProblem();
     const QStorageInfo disk(QFileInfo(journal_->path()).absolutePath());
     if (disk.isValid())
         facts.freeDiskBytes = disk.bytesAvailable();

@@ -74,6 +74,10 @@ QList<StatusPart> statusParts(const StatusFacts &facts)
                           .arg(gigabytes(facts.keptRunsBytes), gigabytes(facts.keptRunsLimit), free),
                       true});
     }
+    if (!facts.liveFileProblem.isEmpty())
+        parts.append({QStringLiteral("zapis na bieżąco: ") + facts.liveFileProblem, true});
+    else if (!facts.liveFile.isEmpty())
+        parts.append({QStringLiteral("na bieżąco do: ") + QFileInfo(facts.liveFile).fileName()});
     if (facts.keptRunsRemoved > 0)
         parts.append({QStringLiteral("usunięte przebiegi: %1 (zob. COM_debugger)").arg(facts.keptRunsRemoved)});
     if (facts.freeDiskBytes) {

@@ -35,6 +35,9 @@ struct StatusFacts {
     qint64 keptRunsLimit = 0;  ///< past it the operator is told to remove some
     int keptRunsRemoved = 0;   ///< by housekeeping or the operator, since the start
 
+    QString liveFile;        ///< the file growing with the register, empty while none is
+    QString liveFileProblem; ///< why it could not be written at its last second
+
     QString lastSaved;                   ///< the last file written, empty before any
     std::optional<qint64> freeDiskBytes; ///< where the journal and the kept runs live
 };
@@ -54,5 +57,5 @@ constexpr qint64 LeastFreeDiskBytes = 1'000'000'000;
 constexpr qint64 DiskBytesPerSample = 12;
 
 /// The line's parts, left to right: connection, sampling, chart, register, journal, broker, kept
-/// runs, disk, last file. Parts with nothing to say are left out.
+/// runs, the growing file, disk, last file. Parts with nothing to say are left out.
 QList<StatusPart> statusParts(const StatusFacts &facts);

@@ -95,11 +95,6 @@ QStringList titlesOf(const ChartData &chart, bool shared)
 
 } // namespace
 
-CsvFormat CsvFormat::of(const QLocale &locale)
-{
-    return locale.decimalPoint() == QLatin1String(",") ? semicolonAndComma() : commaAndPoint();
-}
-
 bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress,
               const CsvFormat &format)
 {

@@ -1,27 +1,14 @@
 #pragma once
 
+#include "CsvFormat.h"
 #include "SavedFile.h"
 
-#include <QLocale>
 #include <QString>
 
 #include <functional>
 
 class ChartData;
 class QIODevice;
-
-/// How the CSV separates its fields and writes its decimals: spreadsheets of decimal-comma
-/// locales (Polish among them) take a semicolon and a decimal comma, the others a comma and a
-/// point.
-struct CsvFormat {
-    char separator = ',';
-    char decimal = '.';
-    static CsvFormat commaAndPoint() { return {',', '.'}; }
-    static CsvFormat semicolonAndComma() { return {';', ','}; }
-    /// The format a spreadsheet of `locale` opens directly.
-    static CsvFormat of(const QLocale &locale);
-    bool operator==(const CsvFormat &) const = default;
-};
 
 /// Writes all points of all series as text in Windows-1250 with CR LF line ends, numbers with
 /// the shortest exact digits. When every series with points has them at the same times (as

@@ -1,7 +1,10 @@
 #include "RegisterPage.h"
 
+#include "LiveRegisterFile.h"
+
 #include "BackgroundJob.h"
 #include "JobProgress.h"
+#include "LiveRegisterFile.h"
 #include "MeasurementSession.h"
 #include "RegisterCellDelegate.h"
 #include "RegisterSave.h"
@@ -53,7 +56,7 @@ RegisterPage::RegisterPage(UserDialogs &dialogs, MeasurementSession &session,
     : QWidget(parent), ui(std::make_unique<Ui::RegisterPage>()), dialogs(dialogs), session(session),
       fileInfo(std::move(fileInfo)), model(new RegisterTableModel(session.rows(), this)),
       SaveDialog4(RememberedFileDialog::Save, saveDialogRequest()), followTimer(new QTimer(this)),
-      saveJob(new BackgroundJob(this))
+      saveJob(new BackgroundJob(this)), liveTimer_(new QTimer(this))
 {
     new JobProgress(*saveJob, QStringLiteral("Zapisywanie tabeli rejestracji pomiarów..."), this);
     ui->setupUi(this);
@@ -97,6 +100,13 @@ RegisterPage::RegisterPage(UserDialogs &dialogs, MeasurementSession &session,
                            ui->CheckBox7, ui->CheckBox8, ui->CheckBox9, ui->CheckBox11})
         connect(box, &QCheckBox::toggled, this, &RegisterPage::passChoice);
     connect(&session, &MeasurementSession::rowRegistered, this, &RegisterPage::showLastRow);
+    connect(&session, &MeasurementSession::rowRegistered, this, [this](const RegisterRow &row) {
+        if (live_)
+            live_->add(this->session.rows().size() - 1, row);
+    });
+    connect(ui->CheckBoxLiveFile, &QCheckBox::toggled, this, &RegisterPage::liveFileToggled);
+    liveTimer_->setInterval(1000);
+    connect(liveTimer_, &QTimer::timeout, this, &RegisterPage::flushLiveFile);
     connect(&session, &MeasurementSession::registerCleared, this, &RegisterPage::showAllRows);
     connect(&session, &MeasurementSession::runAdopted, this, &RegisterPage::showAllRows);
     connect(saveJob, &BackgroundJob::finished, this, [this](const BackgroundJob::Result &result) {
@@ -108,7 +118,10 @@ RegisterPage::RegisterPage(UserDialogs &dialogs, MeasurementSession &session,
     passChoice();
 }
 
-RegisterPage::~RegisterPage() = default;
+RegisterPage::~RegisterPage()
+{
+    flushLiveFile(); // the last second's rows
+}
 
 void RegisterPage::writeTitles()
 {
@@ -315,4 +328,40 @@ void RegisterPage::saveFinished(bool ok, const QString &message)
         emit fileSaved(savePath);
     } else if (!message.isEmpty())
         dialogs.message(message);
+}
+
+QString RegisterPage::liveFile() const
+{
+    return live_ ? live_->currentPath() : QString();
+}
+
+void RegisterPage::liveFileToggled(bool on)
+{
+    if (!on) {
+        flushLiveFile();
+        live_.reset();
+        liveTimer_->stop();
+        liveProblem_.clear();
+        return;
+    }
+    FileDialogRequest request;
+    request.filter = QStringLiteral("CSV|*.csv|Text|*.txt");
+    request.defaultSuffix = QStringLiteral("csv");
+    request.overwritePrompt = false; // rows are added to a file already there
+    const std::optional<ChosenFile> chosen = dialogs.saveFile(request);
+    if (!chosen) {
+        const QSignalBlocker quiet(ui->CheckBoxLiveFile);
+        ui->CheckBoxLiveFile->setChecked(false);
+        return;
+    }
+    live_ = std::make_unique<LiveRegisterFile>(chosen->path, ui->CheckBoxLiveDaily->isChecked());
+    liveTimer_->start();
+}
+
+void RegisterPage::flushLiveFile()
+{
+    // Sampling goes on whatever the file does: the reason shows in the status line and the rows
+    // wait for the next second.
+    if (live_)
+        liveProblem_ = live_->flush();
 }

@@ -13,6 +13,7 @@
 namespace Ui {
 class RegisterPage;
 }
+class LiveRegisterFile;
 class QCheckBox;
 class QTimer;
 class BackgroundJob;
@@ -51,6 +52,10 @@ public:
     void CheckBox12Click();
 
     const RegisterTableModel &table() const { return *model; }
+    /// The file growing with the register ("Zapisuj na bieżąco do pliku..."), empty while none is.
+    QString liveFile() const;
+    /// Why the growing file could not be written at its last flush, empty while it could.
+    QString liveFileProblem() const { return liveProblem_; }
     /// A save runs in the background; the page's file buttons wait for it.
     bool saving() const;
 
@@ -70,6 +75,9 @@ private:
     void fitRowWindow();
     void updateRowScroll();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// "Zapisuj na bieżąco do pliku..." ticked (a file is asked for) or unticked.
+    void liveFileToggled(bool on);
+    void flushLiveFile();
 
     std::unique_ptr<Ui::RegisterPage> ui;
     UserDialogs &dialogs;
@@ -78,6 +86,9 @@ private:
     RegisterTableModel *model;
     RememberedFileDialog SaveDialog4;
     int chosenFilter = 0;
+    std::unique_ptr<LiveRegisterFile> live_;
+    QTimer *liveTimer_;
+    QString liveProblem_;
     QTimer *followTimer;
     BackgroundJob *saveJob;
     SavedState::Mark saveMark;

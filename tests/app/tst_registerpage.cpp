@@ -12,6 +12,7 @@ private slots:
     void registration();
     void uncheckedTimeLeavesEarlierRows();
     void autoRegistration();
+    void rowsGrowALiveFile();
     void readingByHandNeedsOneOfTheRun_data();
     void readingByHandNeedsOneOfTheRun();
     void indexColumnWidensPastSixDigits();
@@ -374,6 +375,37 @@ void RegisterPageTest::settingsLeaveUnsetBoxes()
     f.page.storeSettings(stored);
     Settings::Registration expected{false, {true, true, true}, false, false, false, false, true, true, true};
     QCOMPARE(stored.registration, expected);
+}
+
+// "Zapisuj na bieżąco do pliku...": the file chosen grows with each row within a second; a
+// cancelled dialog leaves the box unticked; unticking writes the last rows and stops.
+void RegisterPageTest::rowsGrowALiveFile()
+{
+    Fixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("na-biezaco.csv"));
+    f.box("CheckBoxLiveFile")->setChecked(true); // no file chosen: the dialog cancelled
+    QVERIFY(!f.box("CheckBoxLiveFile")->isChecked());
+    QVERIFY(f.page.liveFile().isEmpty());
+
+    f.dialogs.files = {ChosenFile{path, 0}};
+    f.box("CheckBoxLiveFile")->setChecked(true);
+    QCOMPARE(f.page.liveFile(), path);
+    f.session.takeSample(f.sample());
+    f.session.takeSample(f.sample());
+    const auto lines = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count("\r\n") : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lines(), 3, 3000); // the title and two rows
+    QVERIFY(f.page.liveFileProblem().isEmpty());
+    f.session.takeSample(f.sample());
+    f.box("CheckBoxLiveFile")->setChecked(false);
+    QCOMPARE(lines(), 4);
+    f.session.takeSample(f.sample());
+    QTest::qWait(1200);
+    QCOMPARE(lines(), 4);
+    QVERIFY(f.page.liveFile().isEmpty());
 }
 
 QTEST_MAIN(RegisterPageTest)

@@ -62,6 +62,7 @@ private slots:
         away.chartUnsaved = false;
         away.registerUnsaved = true;
         away.lastSaved = "/home/op/pomiary/dzien1.txt";
+        away.liveFile = "/home/op/pomiary/na-biezaco.csv";
         QTest::newRow("awaited, timed, saved a file")
             << away
             << QList<StatusPart>{{"ttyUSB0 KX520S: czekam na urządzenie", true},
@@ -69,6 +70,7 @@ private slots:
                                  {"wykres: 123\u00A0456 pkt"},
                                  {"tabela: 1000 wierszy*"},
                                  {"zabezpieczanie: tak"},
+                                 {"na bieżąco do: na-biezaco.csv"},
                                  {"zapisano: dzien1.txt"}};
 
         StatusFacts trouble;
@@ -80,6 +82,8 @@ private slots:
         trouble.brokerProblem = "błąd: broker odmówił połączenia";
         trouble.brokerWaiting = 44;
         trouble.freeDiskBytes = 300'000'000;
+        trouble.liveFile = "/media/usb/na-biezaco.csv";
+        trouble.liveFileProblem = "nie można otworzyć pliku „/media/usb/na-biezaco.csv”: brak pliku";
         QTest::newRow("stopped, journal off, broker refusing, disk nearly full")
             << trouble
             << QList<StatusPart>{{"COM1: nie połączono"},
@@ -88,6 +92,9 @@ private slots:
                                  {"tabela: 0 wierszy"},
                                  {"zabezpieczanie wyłączone: brak miejsca na dysku", true},
                                  {"MQTT: błąd: broker odmówił połączenia, czeka 44", true},
+                                 {"zapis na bieżąco: nie można otworzyć pliku „/media/usb/na-biezaco.csv”: brak "
+                                  "pliku",
+                                  true},
                                  {"mało miejsca na dysku: wolne 0,3 GB", true}};
 
         StatusFacts dayLeft = running;
