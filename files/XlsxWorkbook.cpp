@@ -32,8 +32,9 @@ XlsxWorkbook::XlsxWorkbook(const QString &path, std::size_t rowsPerSheet)
 
 XlsxWorkbook::~XlsxWorkbook()
 {
+    // Abandoned: freed without the zipping a close does, which would cost a whole save.
     if (book_)
-        workbook_close(book_);
+        lxw_workbook_free(book_);
 }
 
 bool XlsxWorkbook::beginSheet(const QString &name, const QStringList &titles)

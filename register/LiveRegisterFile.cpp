@@ -110,7 +110,10 @@ QByteArray LiveRegisterFile::rowLine(qint64 number, const RegisterRow &row) cons
 
 void LiveRegisterFile::add(qint64 number, const RegisterRow &row)
 {
-    const QDate day = QDateTime::fromMSecsSinceEpoch(row.localMs, Qt::UTC).date();
+    // A row keeps its wall-clock time only when the date or time columns are on.
+    const QDate day = row.has(RegisterRow::Date) || row.has(RegisterRow::Time)
+                          ? QDateTime::fromMSecsSinceEpoch(row.localMs, Qt::UTC).date()
+                          : QDate::currentDate();
     if (daily_ && day != currentDay_) {
         currentDay_ = day;
         currentPath_ = pathFor(day);
@@ -143,13 +146,20 @@ QString LiveRegisterFile::write(const QString &path, QByteArray &bytes)
         return QStringLiteral("nie można otworzyć pliku „%1”: %2").arg(path, file.errorString());
     const QByteArray title = fresh ? titleLine() : QByteArray();
     const QByteArray all = title + bytes;
-    const qint64 written = file.write(all);
+    const qint64 written = std::max<qint64>(0, file.write(all));
     if (written == all.size())
         return {};
-    const QString reason = QStringLiteral("nie można zapisać pliku „%1”: %2").arg(path, file.errorString());
-    bytes.remove(0, qsizetype(std::max<qint64>(0, written - title.size())));
-    if (written > 0 && written < title.size())
-        file.resize(file.size() - written); // a title cut short is written again whole
+    const QString reason =
+        QStringLiteral("nie można zapisać pliku „%1”: %2")
+            .arg(path, file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("brak miejsca"));
+    // Only whole lines stay in the file, and the title only whole: what was cut is taken back
+    // and waits with the rest.
+    qint64 kept = written > 0 ? all.lastIndexOf('\n', qsizetype(written) - 1) + 1 : 0;
+    if (kept < title.size())
+        kept = 0;
+    if (kept < written)
+        file.resize(file.size() - (written - kept));
+    bytes.remove(0, qsizetype(std::max<qint64>(0, kept - title.size())));
     return reason;
 }
 
@@ -162,4 +172,12 @@ QString LiveRegisterFile::flush()
         waiting_.erase(waiting_.begin());
     }
     return {};
+}
+
+qint64 LiveRegisterFile::waitingRows() const
+{
+    qint64 rows = 0;
+    for (const auto &[path, bytes] : waiting_)
+        rows += bytes.count('\n');
+    return rows;
 }

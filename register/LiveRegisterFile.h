@@ -29,6 +29,8 @@ public:
     QString currentPath() const { return currentPath_; }
     /// Rows that could not be kept waiting for a full disk to make room.
     qint64 droppedRows() const { return droppedRows_; }
+    /// Rows added and not yet written.
+    qint64 waitingRows() const;
 
     /// Most bytes kept waiting for a file that cannot be written.
     static constexpr qsizetype MaxWaitingBytes = 16 << 20;

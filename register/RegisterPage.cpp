@@ -14,6 +14,7 @@
 
 #include "ui_RegisterPage.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -339,6 +340,12 @@ void RegisterPage::liveFileToggled(bool on)
 {
     if (!on) {
         flushLiveFile();
+        if (live_ && live_->waitingRows() > 0)
+            dialogs.message(QStringLiteral("Wierszy niezapisanych w pliku „%1”: %2 (%3). Pozostają w tabeli "
+                                           "rejestracji; zapisz ją przyciskiem „Zapisz Jako...”.")
+                                .arg(QDir::toNativeSeparators(live_->currentPath()))
+                                .arg(live_->waitingRows())
+                                .arg(liveProblem_));
         live_.reset();
         liveTimer_->stop();
         liveProblem_.clear();

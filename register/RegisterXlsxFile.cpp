@@ -6,12 +6,14 @@
 
 namespace {
 
-/// The information the text files carry in their head lines, as label and value.
-void writeInformation(XlsxWorkbook &book, const RegisterFileInfo &info, const RegisterStore &store)
+/// The information the text files carry in their head lines, as label and value; false when
+/// the sheet could not be added.
+bool writeInformation(XlsxWorkbook &book, const RegisterFileInfo &info, const RegisterStore &store)
 {
-    book.beginSheet(QStringLiteral("Informacje"), {QStringLiteral("Informacja"), QStringLiteral("Wartość")});
+    if (!book.beginSheet(QStringLiteral("Informacje"), {QStringLiteral("Informacja"), QStringLiteral("Wartość")}))
+        return false;
     const auto line = [&book](const QString &label) {
-        book.nextRow();
+        book.nextRow(); // the sheet's first rows: no further sheet is begun
         book.text(0, label);
     };
     line(QStringLiteral("typ urządzenia"));
@@ -29,6 +31,7 @@ void writeInformation(XlsxWorkbook &book, const RegisterFileInfo &info, const Re
         line(QStringLiteral("okres próbkowania [ms]"));
         book.number(1, info.periodMs);
     }
+    return true;
 }
 
 } // namespace
@@ -83,7 +86,10 @@ RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &
     }
     if (progress && !progress(rows, rows))
         return RegisterWriteStatus::Cancelled;
-    writeInformation(book, info, store);
+    if (!writeInformation(book, info, store)) {
+        reason = QStringLiteral("nie można dodać arkusza");
+        return RegisterWriteStatus::DeviceFailed;
+    }
     reason = book.close();
     return reason.isEmpty() ? RegisterWriteStatus::Complete : RegisterWriteStatus::DeviceFailed;
 }

@@ -406,6 +406,17 @@ void RegisterPageTest::rowsGrowALiveFile()
     QTest::qWait(1200);
     QCOMPARE(lines(), 4);
     QVERIFY(f.page.liveFile().isEmpty());
+
+    // A file that cannot be written: unticking says how many rows it did not get.
+    f.dialogs.files = {ChosenFile{dir.filePath(QStringLiteral("gone/na-biezaco.csv")), 0}};
+    f.box("CheckBoxLiveFile")->setChecked(true);
+    f.session.takeSample(f.sample());
+    f.session.takeSample(f.sample());
+    f.box("CheckBoxLiveFile")->setChecked(false);
+    QVERIFY(!f.dialogs.shown.isEmpty());
+    QVERIFY2(f.dialogs.shown.last().contains(QStringLiteral("Wierszy niezapisanych")) &&
+                 f.dialogs.shown.last().contains(QStringLiteral(": 2 (")),
+             qPrintable(f.dialogs.shown.last()));
 }
 
 QTEST_MAIN(RegisterPageTest)

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 // The file that grows with the register: rows as they come, the title once, a file per day,
 // and rows that wait (never lost, never doubled) while the file cannot be written.
 class LiveFileTest : public QObject {
@@ -17,15 +20,18 @@ private slots:
     void aFileEachDay();
     void rowsWaitWhileTheFileCannotBeWritten();
     void aFullDiskIsReported();
+    void aRowCutShortIsWrittenAgainWhole();
 };
 
 namespace {
 
-/// A row of every cell, at `local` on the wall clock; channel 2 showing dashes.
-RegisterRow row(double measTime, float value, const QDateTime &local, bool pk1 = true)
+/// A row of every cell, at `local` on the wall clock; channel 2 showing dashes. Without `dated`
+/// the date and time columns are off.
+RegisterRow row(double measTime, float value, const QDateTime &local, bool pk1 = true, bool dated = true)
 {
     RegisterChoice choice;
-    choice.date = choice.time = choice.pk1 = choice.pk2 = true;
+    choice.date = choice.time = dated;
+    choice.pk1 = choice.pk2 = true;
     RegisterSample sample{measTime, {value, -value, std::nullopt}, {true, true, true}, pk1, false, local};
     return registerRow(sample, choice);
 }
@@ -100,6 +106,12 @@ void LiveFileTest::aFileEachDay()
     QVERIFY(first.contains("\r\n1,2026-12-13T23:59:59.250,2,"));
     QCOMPARE(second.count("\r\n"), 2);
     QVERIFY(second.startsWith("Index,") && second.contains("\r\n2,2026-12-14T00:00:00.250,3,"));
+
+    // A row that keeps no date (the date and time columns off) goes to today's file.
+    live.add(3, row(4, 4, Noon, true, false));
+    QCOMPARE(live.currentPath(), dir.filePath(QDate::currentDate().toString("'pomiar-'yyyy-MM-dd'.csv'")));
+    QCOMPARE(live.flush(), QString());
+    QVERIFY(contents(live.currentPath()).contains("\r\n3,,4,"));
 }
 
 // The folder goes (a USB stick pulled out): the reason is told, the rows wait, and once it is
@@ -141,6 +153,37 @@ void LiveFileTest::aFullDiskIsReported()
     for (qint64 i = 1; i <= rows; ++i)
         live.add(i, row(double(i), 1, Noon));
     QVERIFY(live.droppedRows() > 0 && live.droppedRows() < rows);
+}
+
+// The disk takes part of a row and no more (a file size limit stands in for a full disk): the
+// file keeps whole lines only, and once there is room every row is there exactly once.
+void LiveFileTest::aRowCutShortIsWrittenAgainWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pomiar.csv");
+    LiveRegisterFile live(path, false, CsvFormat::commaAndPoint());
+    for (int i = 0; i < 3; ++i)
+        live.add(i, row(i, 1, Noon));
+    struct rlimit before {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = before;
+    limit.rlim_cur = 150; // the title line (74 bytes) and most of the first row
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+    const QString reason = live.flush();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!reason.isEmpty());
+    const QByteArray cut = contents(path);
+    QVERIFY2(cut.isEmpty() || cut.endsWith("\r\n"), cut.constData());
+    QCOMPARE(live.waitingRows(), 3 - (cut.count("\r\n") - (cut.isEmpty() ? 0 : 1)));
+    QCOMPARE(live.flush(), QString());
+    const QByteArray written = contents(path);
+    QCOMPARE(written.count("Index"), 1);
+    for (const char *start : {"\r\n0,", "\r\n1,", "\r\n2,"})
+        QCOMPARE(written.count(start), 1);
+    QCOMPARE(written.count("\r\n"), 4);
+    QCOMPARE(live.waitingRows(), 0);
 }
 
 QTEST_GUILESS_MAIN(LiveFileTest)
