@@ -81,6 +81,17 @@ struct Fixture {
         const ChartExport *exporter = page.findChild<ChartExport *>();
         return exporter && QTest::qWaitFor([exporter] { return !exporter->exporting(); }, 10000);
     }
+    /// Waits for the time axis to show 0..last whole, then lays the plot out, so that its pixels
+    /// stand for the times a user sees there.
+    bool showsAll(double last)
+    {
+        const bool all = QTest::qWaitFor([&] {
+            const QCPRange range = xRange();
+            return qAbs(range.lower) < 1e-9 && qAbs(range.upper - last) < 1e-9;
+        });
+        plot()->replot();
+        return all;
+    }
     template <typename T> T *child(const char *name) const { return page.findChild<T *>(QLatin1String(name)); }
     QCustomPlot *plot() const { return child<QCustomPlot>("Chart1"); }
     QString indicator() const { return child<QLabel>("ChartTool1")->text(); }
