@@ -20,11 +20,9 @@ public:
 
     void number(double value)
     {
-        char digits[32];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        if (format_.decimal != '.')
-            std::replace(digits, end, '.', format_.decimal);
-        line_.append(digits, end - digits);
+        char buffer[32];
+        const std::string_view digits = format_.digits(buffer, value);
+        line_.append(digits.data(), qsizetype(digits.size()));
     }
     /// Both times of a point; nothing for one that carries no date (from a journal of a program
     /// that kept none).
@@ -139,24 +137,28 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
     return true;
 }
 
-SaveResult saveCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
+namespace {
+SaveResult saveCsvAs(const ChartData &chart, const QString &path, const CsvProgress &progress,
+                     const CsvFormat &format)
 {
-    const CsvFormat format = CsvFormat::of(QLocale());
     return saveFile(path,
                     [&](QIODevice &out, QString &reason) { return writeCsv(chart, out, reason, progress, format); });
+}
+} // namespace
+
+SaveResult saveCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
+{
+    return saveCsvAs(chart, path, progress, CsvFormat::of(QLocale()));
 }
 
 SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
 {
-    const CsvFormat format = CsvFormat::of(QLocale()) == CsvFormat::commaAndPoint() ? CsvFormat::semicolonAndComma()
-                                                                                     : CsvFormat::commaAndPoint();
-    return saveFile(path,
-                    [&](QIODevice &out, QString &reason) { return writeCsv(chart, out, reason, progress, format); });
+    const bool localeTakesCommas = CsvFormat::of(QLocale()) == CsvFormat::commaAndPoint();
+    return saveCsvAs(chart, path, progress,
+                     localeTakesCommas ? CsvFormat::semicolonAndComma() : CsvFormat::commaAndPoint());
 }
 
 SaveResult savePlainCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
 {
-    return saveFile(path, [&](QIODevice &out, QString &reason) {
-        return writeCsv(chart, out, reason, progress, CsvFormat::commaAndPoint());
-    });
+    return saveCsvAs(chart, path, progress, CsvFormat::commaAndPoint());
 }

@@ -72,12 +72,8 @@ QByteArray LiveRegisterFile::rowLine(qint64 number, const RegisterRow &row) cons
         return QByteArray::fromStdString(line) + "\r\n";
     }
     const auto appendNumber = [&](double value, bool shortestFloat) {
-        char digits[32];
-        const auto end = shortestFloat ? std::to_chars(digits, digits + sizeof digits, float(value)).ptr
-                                       : std::to_chars(digits, digits + sizeof digits, value).ptr;
-        if (csv_.decimal != '.')
-            std::replace(digits, end, '.', csv_.decimal);
-        line.append(digits, end);
+        char buffer[32];
+        line += shortestFloat ? csv_.digits(buffer, float(value)) : csv_.digits(buffer, value);
     };
     const char s = csv_.separator;
     if (row.has(RegisterRow::SampleNumber))
