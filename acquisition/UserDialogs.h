@@ -31,6 +31,8 @@ public:
     virtual void information(const QString &text, const QString &caption) = 0;
     /// A Yes/No question; true for Yes.
     virtual bool confirm(const QString &text) = 0;
+    /// A line of text of at most maxLength characters, asked for under `label`; none when cancelled.
+    virtual std::optional<QString> textLine(const QString &caption, const QString &label, int maxLength) = 0;
     /// Save and open dialogs; none when cancelled.
     virtual std::optional<ChosenFile> saveFile(const FileDialogRequest &request) = 0;
     virtual std::optional<ChosenFile> openFile(const FileDialogRequest &request) = 0;

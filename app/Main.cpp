@@ -117,6 +117,8 @@ void TForm1::connectControls()
 {
     connect(ui->zakocz1, &QAction::triggered, this, &TForm1::zakocz1Click);
     connect(ui->otworzPrzebieg1, &QAction::triggered, this, &TForm1::otworzPrzebieg1Click);
+    connect(ui->danePrzebiegu1, &QAction::triggered, this, &TForm1::runDetailsRequested);
+    connect(ui->harmonogram1, &QAction::triggered, this, &TForm1::scheduleRequested);
     connect(ui->Aktualizacja1, &QAction::triggered, this, &TForm1::Aktualizacja1Click);
     connect(ui->pomocprogramu1, &QAction::triggered, this, &TForm1::pomocprogramu1Click);
     connect(ui->instrukcjaKX520Q1, &QAction::triggered, this, &TForm1::instrukcjaKX520Q1Click);

@@ -131,6 +131,10 @@ signals:
     void closing();
     /// "Otwórz zapisany przebieg...".
     void keptRunsRequested();
+    /// "Dane przebiegu...": the operator, object and comment of the run.
+    void runDetailsRequested();
+    /// "Harmonogram zapisu...".
+    void scheduleRequested();
     /// STOP, before the acquisition stops.
     void stopClicked();
     /// "Publikacja MQTT...".

@@ -10,6 +10,7 @@ public:
     void message(const QString &text) override;
     void information(const QString &text, const QString &caption) override;
     bool confirm(const QString &text) override;
+    std::optional<QString> textLine(const QString &caption, const QString &label, int maxLength) override;
     std::optional<ChosenFile> saveFile(const FileDialogRequest &request) override;
     std::optional<ChosenFile> openFile(const FileDialogRequest &request) override;
 

@@ -30,7 +30,10 @@
 #include "MqttWindow.h"
 #include "Reconnection.h"
 #include "RegisterStore.h"
+#include "RunDetailsDialog.h"
 #include "RunJournal.h"
+#include "ScheduleWindow.h"
+#include "ScheduledRecording.h"
 #include "StatusLine.h"
 #include "UserSettings.h"
 
@@ -146,14 +149,21 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     wireJournal();
     wireReconnection(dialogs);
     wirePublishing(dialogs);
+    wireSchedule();
     keptRuns_ = std::make_unique<KeptRunOpening>(dialogs, *journal_, *session_, form1.get());
     QObject::connect(form1.get(), &TForm1::keptRunsRequested, keptRuns_.get(), &KeptRunOpening::open);
+    QObject::connect(form1.get(), &TForm1::runDetailsRequested, session_.get(), [this] {
+        RunDetailsDialog dialog(session_->details(), form1.get());
+        if (dialog.exec() == QDialog::Accepted)
+            session_->setDetails(dialog.details());
+    });
     reportKeptRunsRemoved(tidied, QStringLiteral("starszy niż %1 dni").arg(keptRunLimits_.maxAgeDays));
     QObject::connect(keptRuns_.get(), &KeptRunOpening::runsRemoved, keptRuns_.get(),
                      [this](const QStringList &paths) { reportKeptRunsRemoved(paths, QStringLiteral("na życzenie")); });
     if (left) {
         journal_->goOnAfter(left->scan);
-        session_->adopt(std::move(left->chart), std::move(left->rows), left->scan.summary.lastTime);
+        session_->adopt(std::move(left->chart), std::move(left->rows), left->scan.summary.lastTime,
+                        left->scan.details);
     }
 }
 
@@ -229,6 +239,7 @@ RegisterFileInfo Program::registerFileInfo() const
     info.continuous = link_->continuousSampling();
     info.periodMs = link_->samplingPeriodMs();
     info.now = QDateTime::currentDateTime();
+    info.details = session_->details();
     const std::array<bool, 3> &active = session_->activeChannels();
     for (size_t i = 0; i < 3; ++i)
         info.channelShown[i] = link_->device().sensorPresent[i] && active[i];
@@ -244,6 +255,8 @@ void Program::wireJournal()
     QObject::connect(session_.get(), &MeasurementSession::clockAnchored, journal, &RunJournal::chartClock);
     QObject::connect(session_.get(), &MeasurementSession::rowRegistered, journal, &RunJournal::registerRow);
     QObject::connect(session_.get(), &MeasurementSession::registerCleared, journal, &RunJournal::registerCleared);
+    QObject::connect(session_.get(), &MeasurementSession::noteAdded, journal, &RunJournal::chartNote);
+    QObject::connect(session_.get(), &MeasurementSession::detailsChanged, journal, &RunJournal::setDetails);
     QObject::connect(session_.get(), &MeasurementSession::chartWhollyExported, journal, &RunJournal::chartExported);
     QObject::connect(session_.get(), &MeasurementSession::registerWhollySaved, journal, &RunJournal::registerSaved);
     QObject::connect(form1.get(), &TForm1::closing, journal, &RunJournal::finish);
@@ -282,6 +295,8 @@ void Program::wirePublishing(UserDialogs &dialogs)
         session_.get(), &MeasurementSession::sampleTaken, publisher,
         [this, publisher](const Sample &sample) { publisher->publish(sample, session_->activeChannels()); });
     // The instrument as a dashboard sees it: identified and read, awaited after a loss, or gone.
+    QObject::connect(session_.get(), &MeasurementSession::detailsChanged, publisher, &MqttPublisher::setRunDetails);
+    publisher->setRunDetails(session_->details());
     using Instrument = MqttPublisher::InstrumentState;
     const auto instrumentIs = [publisher](Instrument state) {
         return [publisher, state] { publisher->setInstrumentState(state); };
@@ -339,6 +354,45 @@ bool Program::mayClose(UserDialogs &dialogs) const
                                           "i można go otworzyć z menu Program."));
 }
 
+void Program::wireSchedule()
+{
+    // The schedule records what the operator would: the chart's record button and "autoodczyt",
+    // and the sampling when it is not on yet; at its end the recording stops and what was
+    // recorded stays.
+    ScheduledRecording::Actions actions;
+    actions.start = [this](const ScheduleSettings &settings) {
+        if (settings.chart)
+            session_->record();
+        if (settings.autoRegister)
+            registerPage_->setAutoRegister(true);
+        if (!link_->acquisition().GO && link_->connection().deviceFound)
+            form1->SpeedButton10Click();
+    };
+    actions.stop = [this](const ScheduleSettings &settings) {
+        if (settings.chart && session_->recording())
+            session_->pauseRecording();
+        if (settings.autoRegister)
+            registerPage_->setAutoRegister(false);
+    };
+    schedule_ = std::make_unique<ScheduledRecording>(std::move(actions));
+    QObject::connect(session_.get(), &MeasurementSession::sampleTaken, schedule_.get(),
+                     &ScheduledRecording::sampleTaken);
+    QObject::connect(form1.get(), &TForm1::scheduleRequested, schedule_.get(), [this] {
+        if (!scheduleWindow_) {
+            scheduleWindow_ = std::make_unique<ScheduleWindow>(*schedule_, ScheduleSettings::load(UserSettings()),
+                                                               form1.get());
+            QObject::connect(scheduleWindow_.get(), &ScheduleWindow::runAsked, schedule_.get(),
+                             [this](const ScheduleSettings &settings) {
+                                 UserSettings stored;
+                                 settings.save(stored);
+                                 schedule_->arm(settings);
+                             });
+        }
+        scheduleWindow_->show();
+        scheduleWindow_->raise();
+    });
+}
+
 StatusFacts Program::statusFacts() const
 {
     StatusFacts facts;
@@ -358,6 +412,8 @@ StatusFacts Program::statusFacts() const
     facts.chartUnsaved = session_->chartUnsaved();
     facts.registerRows = session_->rows().size();
     facts.registerUnsaved = session_->registerUnsaved();
+    if (schedule_)
+        facts.schedule = schedule_->statusText();
     facts.journalOn = journal_->journaling();
     facts.journalProblem = journalProblem_.isEmpty() ? QStringLiteral("zob. komunikat") : journalProblem_;
     if (publisher_ && publisher_->publishing()) {

@@ -32,6 +32,8 @@ class Reconnection;
 class MqttPublisher;
 class MqttWindow;
 class MqttSettingsKeeper;
+class ScheduledRecording;
+class ScheduleWindow;
 struct MqttSettings;
 class RunJournal;
 class KeptRunOpening;
@@ -58,6 +60,7 @@ public:
     RegisterPage &registerPage() { return *registerPage_; }
     KeptRunOpening &keptRuns() { return *keptRuns_; }
     Reconnection &reconnection() { return *reconnection_; }
+    ScheduledRecording &schedule() { return *schedule_; }
     MqttPublisher &publisher() { return *publisher_; }
     /// Publishes with `settings`, under the prefix they give for the instrument connected; the
     /// stored settings stay as they are ("--mqtt=").
@@ -74,6 +77,8 @@ private:
     void wireJournal();
     void wireReconnection(UserDialogs &dialogs);
     void wirePublishing(UserDialogs &dialogs);
+    /// "Harmonogram zapisu...": the recording that starts and stops by itself.
+    void wireSchedule();
     void reportJournalStop(UserDialogs &dialogs);
     /// Names in the traffic monitor the kept runs removed, and counts them for the status line.
     void reportKeptRunsRemoved(const QStringList &paths, const QString &why);
@@ -108,6 +113,8 @@ private:
     std::unique_ptr<MqttPublisher> publisher_;
     std::unique_ptr<MqttWindow> mqttWindow_; // the main window its parent only for placement
     std::unique_ptr<MqttSettingsKeeper> mqttKeeper_;
+    std::unique_ptr<ScheduledRecording> schedule_;
+    std::unique_ptr<ScheduleWindow> scheduleWindow_; // the main window its parent only for placement
     bool publishingChosen_ = false; // the stored publishing settings are not wanted
     /// False when config.ini exists but could not be read: it is then left as it is.
     bool settingsWritable_ = true;

@@ -54,6 +54,8 @@ QList<StatusPart> statusParts(const StatusFacts &facts)
                            locale.toString(facts.chartPoints), unsavedMark(facts.chartUnsaved))});
     parts.append({QStringLiteral("tabela: %1 wierszy%2")
                       .arg(locale.toString(facts.registerRows), unsavedMark(facts.registerUnsaved))});
+    if (!facts.schedule.isEmpty())
+        parts.append({facts.schedule});
     if (facts.journalOn)
         parts.append({QStringLiteral("zabezpieczanie: tak")});
     else

@@ -22,6 +22,7 @@ struct StatusFacts {
     bool chartUnsaved = false;
     qint64 registerRows = 0;
     bool registerUnsaved = false;
+    QString schedule; ///< the recording schedule's course, empty while none is under way
 
     bool journalOn = true;
     QString journalProblem; ///< why journaling stopped
@@ -56,6 +57,6 @@ constexpr qint64 LeastFreeDiskBytes = 1'000'000'000;
 /// compressed; about 6 bytes for readings that change smoothly).
 constexpr qint64 DiskBytesPerSample = 12;
 
-/// The line's parts, left to right: connection, sampling, chart, register, journal, broker, kept
+/// The line's parts, left to right: connection, sampling, chart, register, schedule, journal, broker, kept
 /// runs, the growing file, disk, last file. Parts with nothing to say are left out.
 QList<StatusPart> statusParts(const StatusFacts &facts);

@@ -31,6 +31,7 @@ void ChartData::clear()
     gaps_.clear();
     spans_.clear();
     runs_.clear();
+    notes_.clear();
     openGaps_ = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PointSeries.h"
+#include "RunDetails.h"
 
 #include <QRgb>
 #include <QString>
@@ -38,6 +39,14 @@ struct ChartGap {
     bool operator==(const ChartGap &) const = default;
 };
 
+/// A short text the operator put at a moment of the run.
+struct ChartNote {
+    ChartRun run = 0;
+    double x = 0;
+    QString text;
+    bool operator==(const ChartNote &) const = default;
+};
+
 /// The five lines of the chart, addressed by index: 0..2 the sensors, 3 PK1, 4 PK2.
 class ChartData {
 public:
@@ -52,7 +61,7 @@ public:
     /// The last run a chart tells apart; later ones count as this one.
     static constexpr ChartRun LastRun = 0xFFFF;
 
-    /// Empties the series 0, 1, 2, 3 and 4, in this order, and forgets the gaps and anchors.
+    /// Empties the series 0, 1, 2, 3 and 4, in this order, and forgets the gaps, anchors and notes.
     void clear();
 
     /// Adds the point (x, y) of `run` to series `i`; the first point of a run after its gap
@@ -77,6 +86,14 @@ public:
     /// The runs the chart has anchors or gaps for.
     std::size_t runCount() const { return runs_.size(); }
 
+    /// Who measured what, for the files the chart is exported to; kept by clear().
+    void setDetails(const RunDetails &details) { details_ = details; }
+    const RunDetails &details() const { return details_; }
+
+    void addNote(const ChartNote &note) { notes_.push_back(note); }
+    /// The notes in the order they were put.
+    const std::vector<ChartNote> &notes() const { return notes_; }
+
     /// The largest point count of all series.
     std::size_t longestSeries() const;
 
@@ -97,6 +114,8 @@ private:
     std::vector<ChartGap> gaps_;
     std::vector<GapSpan> spans_; // ascending from
     std::vector<Run> runs_;
+    std::vector<ChartNote> notes_;
+    RunDetails details_;
     std::size_t openGaps_ = 0;
 };
 

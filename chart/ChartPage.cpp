@@ -11,11 +11,17 @@
 #include "WindowPlacement.h"
 #include "ui_ChartPage.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QMenu>
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 ChartPage::ChartPage(UserDialogs &dialogs, TKonigLiniiForm &lines, MeasurementSession &session, QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::ChartPage>()), lines(lines), session(session), chart(session.chart()),
+    : QWidget(parent), ui(std::make_unique<Ui::ChartPage>()), dialogs(dialogs), lines(lines), session(session),
+      chart(session.chart()),
       redrawTimer(new QTimer(this))
 {
     ui->setupUi(this);
@@ -81,6 +87,10 @@ ChartPage::ChartPage(UserDialogs &dialogs, TKonigLiniiForm &lines, MeasurementSe
         fields[i]->setAutoFillBackground(true);
     }
     connect(ui->CheckBoxStatistics, &QCheckBox::toggled, this, [this](bool on) { plot->cursors().showStatistics(on); });
+    ui->ButtonNotes->setMenu(new QMenu(ui->ButtonNotes));
+    connect(ui->ButtonNotes->menu(), &QMenu::aboutToShow, this, &ChartPage::fillNotesMenu);
+    connect(plot, &ChartPlot::noteRequested, this, [this](double x) { addNote(x); });
+    connect(&session, &MeasurementSession::noteAdded, this, &ChartPage::scheduleRedraw);
     connect(&lines, &TKonigLiniiForm::outputLinesChanged, this, &ChartPage::updateReadoutFormat);
     updateReadoutFormat();
     // The points the cursors sat on are gone with the chart's.
@@ -168,6 +178,44 @@ void ChartPage::updateReadoutFormat()
 {
     plot->cursors().setFormat(
         {decimals_, {lines.height(0), lines.offset(0), lines.height(1), lines.offset(1)}});
+}
+
+void ChartPage::addNote(std::optional<double> x)
+{
+    if (!x)
+        x = session.lastChartTime();
+    if (!x) {
+        dialogs.message(QStringLiteral("Notatkę można dodać do wykresu z pomiarami."));
+        return;
+    }
+    const QLocale locale;
+    const std::optional<QString> text =
+        dialogs.textLine(QStringLiteral("Notatka"),
+                         QStringLiteral("Notatka w chwili %1 s:").arg(locale.toString(*x, 'f', 3)),
+                         MeasurementSession::NoteMaxLength);
+    if (text && !session.addNote(*x, *text) && !text->trimmed().isEmpty())
+        dialogs.message(QStringLiteral("Notatkę można dodać do wykresu z pomiarami."));
+}
+
+void ChartPage::fillNotesMenu()
+{
+    QMenu *menu = ui->ButtonNotes->menu();
+    menu->clear();
+    menu->addAction(QStringLiteral("Dodaj notatkę...\tCtrl+klik na wykresie"), this, [this] { addNote(); });
+    std::vector<ChartNote> notes = chart.notes();
+    if (notes.empty())
+        return;
+    menu->addSeparator();
+    std::stable_sort(notes.begin(), notes.end(), [](const ChartNote &a, const ChartNote &b) { return a.x < b.x; });
+    const QLocale locale;
+    for (const ChartNote &note : notes) {
+        QString when = locale.toString(note.x, 'f', 3) + QStringLiteral(" s");
+        if (const std::optional<qint64> utc = chart.utcAt(note.run, note.x))
+            when = QDateTime::fromMSecsSinceEpoch(*utc).toLocalTime().toString(QStringLiteral("dd.MM hh:mm:ss")) +
+                   QStringLiteral(" (") + when + QLatin1Char(')');
+        const double x = note.x;
+        menu->addAction(when + QStringLiteral("  ") + note.text, this, [this, x] { plot->centreOn(x); });
+    }
 }
 
 void ChartPage::followChanged()

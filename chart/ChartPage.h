@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class ChartPage;
@@ -55,6 +56,8 @@ public:
     void FormShow();
     /// The start-up connection: paging off and reset.
     void resetPaging();
+    /// Asks for a note's text and puts it at acquisition time x; at the newest point without x.
+    void addNote(std::optional<double> x = std::nullopt);
 
 signals:
     /// A picture or the points written to a file.
@@ -77,8 +80,11 @@ private:
     void scheduleRedraw();
     /// The cursors write readings with the decimals and tell the outputs' states by their lines.
     void updateReadoutFormat();
+    /// The notes button's menu: adding one, then the run's notes by time, each showing its place.
+    void fillNotesMenu();
 
     std::unique_ptr<Ui::ChartPage> ui;
+    UserDialogs &dialogs;
     TKonigLiniiForm &lines;
     MeasurementSession &session;
     const ChartData &chart;

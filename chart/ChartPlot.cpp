@@ -1,6 +1,7 @@
 #include "ChartPlot.h"
 
 #include "ChartCursors.h"
+#include "ChartNotes.h"
 #include "CheckableLegendItem.h"
 #include "PointReduction.h"
 #include "SeriesPicture.h"
@@ -32,6 +33,7 @@ ChartPlot::ChartPlot(QCustomPlot *plot, const ChartData &data, ChartPaging &pagi
 {
     setUpLooks();
     picture = new SeriesPicture(plot, data);
+    notes_ = std::make_unique<ChartNotes>(plot, data); // before the cursors: drawn under them
     cursors_ = new ChartCursors(plot, data, paging);
     setUpLegend();
     plot->setSelectionRectMode(QCP::srmCustom);
@@ -54,6 +56,8 @@ ChartPlot::ChartPlot(QCustomPlot *plot, const ChartData &data, ChartPaging &pagi
     connect(pageRight, &QToolButton::clicked, this, &ChartPlot::nextPageClicked);
     plot->installEventFilter(this);
 }
+
+ChartPlot::~ChartPlot() = default;
 
 void ChartPlot::setUpLooks()
 {
@@ -199,6 +203,7 @@ void ChartPlot::redraw()
     if (!plot->isVisible())
         return;
     cursors_->refresh(visible);
+    notes_->refresh();
     const int columns = std::max(1, plot->axisRect()->width());
     std::array<SeriesView, ChartData::SeriesCount> views;
     for (int i = 0; i < ChartData::SeriesCount; ++i) {
@@ -304,6 +309,14 @@ bool ChartPlot::navigate(QEvent *event)
     }
 }
 
+void ChartPlot::centreOn(double x)
+{
+    const double half = plot->xAxis->range().size() / 2;
+    timeZoomed_ = true;
+    plot->xAxis->setRange(x - half, x + half);
+    redraw();
+}
+
 void ChartPlot::zoomTo(const QRect &pixels)
 {
     // The rectangle holds both end pixels: a drag of d pixels is d + 1 wide.
@@ -356,8 +369,14 @@ bool ChartPlot::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
-        if (press->button() == Qt::LeftButton && toggleLegendEntryAt(press->position().toPoint()))
+        const QPoint at = press->position().toPoint();
+        if (press->button() == Qt::LeftButton && toggleLegendEntryAt(at))
             return true;
+        if (press->button() == Qt::LeftButton && (press->modifiers() & Qt::ControlModifier) &&
+            plot->axisRect()->rect().contains(at)) {
+            emit noteRequested(plot->xAxis->pixelToCoord(at.x()));
+            return true;
+        }
     }
     return cursors_->handle(event);
 }

@@ -6,11 +6,13 @@
 
 #include <QObject>
 #include <QRect>
+#include <memory>
 #include <optional>
 #include <qcustomplot.h>
 #include <vector>
 
 class ChartCursors;
+class ChartNotes;
 class QLabel;
 class SeriesPicture;
 struct PlotPoint;
@@ -25,12 +27,14 @@ class QToolButton;
 /// The zoom: a rectangle dragged with the left button, the wheel for the time axis around the
 /// mouse (with Shift for the value axis), a drag with the middle or right button to move. The
 /// time axis otherwise shows all points, the page, or the last seconds while following; the
-/// value axis 0..360, or the values in view while fitting. A left click places a cursor.
+/// value axis 0..360, or the values in view while fitting. A left click places a cursor, one
+/// with Ctrl asks for a note there.
 class ChartPlot : public QObject {
     Q_OBJECT
 
 public:
     ChartPlot(QCustomPlot *plot, const ChartData &data, ChartPaging &paging);
+    ~ChartPlot() override;
 
     /// The series the legend shows.
     ShownSeries shown() const;
@@ -45,6 +49,8 @@ public:
     bool zoomed() const { return timeZoomed_ || valuesZoomed_; }
     /// While set, the bottom axis shows the last `seconds` of the data, moving with it.
     void follow(std::optional<double> seconds);
+    /// Moves the time axis, as wide as it is, to have x in its middle.
+    void centreOn(double x);
     /// While on, the left axis fits the values in view at every redraw.
     void fitValues(bool on);
     /// The readings at the mouse, the cursors A and B and the statistics box.
@@ -52,6 +58,8 @@ public:
 
 signals:
     void doubleClicked();
+    /// Ctrl and a left click at acquisition time x.
+    void noteRequested(double x);
     /// The user zoomed the value axis by hand: fitting it ended.
     void valueFitEnded();
     /// The legend showed or hid a series: the page count may change.
@@ -82,6 +90,7 @@ private:
 
     QCustomPlot *plot;
     SeriesPicture *picture;
+    std::unique_ptr<ChartNotes> notes_;
     ChartCursors *cursors_;
     const ChartData &data;
     ChartPaging &paging;

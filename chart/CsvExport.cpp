@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <optional>
 
 namespace {
@@ -76,6 +77,36 @@ std::optional<int> sharedTimes(const ChartData &chart)
     return first;
 }
 
+/// The notes by the row they go on: the first row at or after the note's time in the series whose
+/// times the rows follow (the shared one, otherwise the longest), several on one row joined.
+std::map<std::size_t, QString> notesByRow(const ChartData &chart, std::optional<int> shared)
+{
+    std::map<std::size_t, QString> rows;
+    if (chart.notes().empty())
+        return rows;
+    int reference = shared.value_or(0);
+    if (!shared)
+        for (int i = 1; i < ChartData::SeriesCount; ++i)
+            if (chart.series(i).size() > chart.series(reference).size())
+                reference = i;
+    const PointSeries &times = chart.series(reference);
+    for (const ChartNote &note : chart.notes()) {
+        const std::size_t row =
+            times.empty() ? 0 : std::min(times.lowerBound(note.x), times.size() - 1);
+        QString &text = rows[row];
+        text += (text.isEmpty() ? QString() : QStringLiteral(" | ")) + note.text;
+    }
+    return rows;
+}
+
+/// A text field, quoted when it holds the separator or a quote.
+QString csvField(const QString &text, char separator)
+{
+    if (!text.contains(QLatin1Char(separator)) && !text.contains(QLatin1Char('"')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 QStringList titlesOf(const ChartData &chart, bool shared)
 {
     QStringList titles{ExportColumns::indexTitle()};
@@ -97,8 +128,12 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
               const CsvFormat &format)
 {
     const std::optional<int> shared = sharedTimes(chart);
+    const std::map<std::size_t, QString> notes = notesByRow(chart, shared);
+    QStringList titles = titlesOf(chart, shared.has_value());
+    if (!notes.empty())
+        titles << QStringLiteral("notatka");
     LineWriter line(format);
-    line.text(titlesOf(chart, shared.has_value()).join(QLatin1Char(format.separator)));
+    line.text(titles.join(QLatin1Char(format.separator)));
     if (!line.write(out, reason))
         return false;
     const std::size_t points = chart.longestSeries();
@@ -130,6 +165,11 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
             line.separator();
             if (has)
                 line.number(series.y(at));
+        }
+        if (!notes.empty()) {
+            line.separator();
+            if (const auto note = notes.find(at); note != notes.end())
+                line.text(csvField(note->second, format.separator));
         }
         if (!line.write(out, reason))
             return false;

@@ -16,6 +16,7 @@ class QIODevice;
 /// "Index,czas [s],czas UTC,czas lokalny,Czujnik 0,…,PK2". Otherwise each series has its own:
 /// "Index,Czujnik 0 X,Czujnik 0 czas UTC,Czujnik 0 czas lokalny,Czujnik 0 Y,…", with empty
 /// fields where a series has no point. UTC is "…Z", the local time ISO 8601 with its offset.
+/// A chart with notes has a last column "notatka": each note on the first line at or after its time.
 /// `progress` hears of the lines written now and then; false from it abandons the file.
 using CsvProgress = std::function<bool(qint64 done, qint64 total)>;
 bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress = {},

@@ -21,5 +21,7 @@ QString pictureTitle(const QString &instrument, const ChartData &chart, double v
     const QLocale locale;
     const auto seconds = [&](double s) { return locale.toString(s, 'g', 8); };
     parts << QStringLiteral("czas %1–%2 s").arg(seconds(viewFrom), seconds(viewTo));
+    for (const auto &[label, text] : chart.details().filled())
+        parts << label + QStringLiteral(": ") + text;
     return parts.join(QStringLiteral(" — "));
 }

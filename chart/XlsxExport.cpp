@@ -16,6 +16,38 @@ QStringList titlesOf(const ChartData &chart)
     return titles;
 }
 
+/// The notes, in a sheet of their own, and the run's details; false when a sheet was refused.
+bool writeNotesAndDetails(XlsxWorkbook &book, const ChartData &chart, LocalOffset &local)
+{
+    if (!chart.notes().empty()) {
+        if (!book.beginSheet(QStringLiteral("Notatki"), {QStringLiteral("czas [s]"), QStringLiteral("czas UTC"),
+                                                         QStringLiteral("czas lokalny"), QStringLiteral("notatka")}))
+            return false;
+        for (const ChartNote &note : chart.notes()) {
+            if (!book.nextRow())
+                return false;
+            book.number(0, note.x);
+            if (const std::optional<qint64> utc = chart.utcAt(note.run, note.x)) {
+                book.date(1, *utc);
+                book.date(2, *utc + qint64(local.secondsAt(*utc)) * 1000);
+            }
+            book.text(3, note.text);
+        }
+    }
+    const auto details = chart.details().filled();
+    if (details.empty())
+        return true;
+    if (!book.beginSheet(QStringLiteral("Informacje"), {QStringLiteral("Informacja"), QStringLiteral("Wartość")}))
+        return false;
+    for (const auto &[label, text] : details) {
+        if (!book.nextRow())
+            return false;
+        book.text(0, label);
+        book.text(1, text);
+    }
+    return true;
+}
+
 /// Writes the workbook into `path`; false with the reason when it could not be written whole.
 bool writeWorkbook(const ChartData &chart, const QString &path, const CsvProgress &progress, std::size_t rowsPerSheet,
                    QString &reason)
@@ -52,6 +84,8 @@ bool writeWorkbook(const ChartData &chart, const QString &path, const CsvProgres
             book.reading(column + 3, series.y(at));
         }
     }
+    if (!writeNotesAndDetails(book, chart, local))
+        return refused();
     if (progress && !progress(qint64(points), qint64(points))) {
         reason = QStringLiteral("eksport przerwano");
         return false;

@@ -18,7 +18,7 @@ struct Field {
     std::size_t offset, width;
 };
 constexpr std::array<Field, 8> Fields{{{1, 1}, {2, 2}, {4, 4}, {8, 4}, {12, 4}, {16, 8}, {24, 8}, {32, 8}}};
-constexpr quint8 FirstType = 1, LastType = 6;
+constexpr quint8 FirstType = 1, LastType = 7;
 static_assert(HeaderSize + ZSTD_COMPRESSBOUND(MaxRecords * JournalFormat::FieldsSize) + TrailerSize <= MaxLength);
 constexpr int Level = 3;
 
@@ -52,10 +52,44 @@ void groupByType(const unsigned char *types, std::size_t count, std::array<std::
 
 } // namespace
 
+// The run's details as the records so far left them, as the pieces of each field: repeated at
+// every block's start, they make the last block name them all.
+class DetailCopies {
+public:
+    void follow(const JournalRecord &record)
+    {
+        if (record.type != JournalRecord::Type::Text || record.text.kind == TextChunk::Kind::Note)
+            return;
+        const std::size_t field = std::size_t(record.text.kind) - std::size_t(TextChunk::Kind::Operator);
+        if (pending_[field].empty() || !pending_[field].back().text.last)
+            pending_[field].push_back(record);
+        else
+            pending_[field] = {record};
+        if (record.text.last)
+            whole_[field] = pending_[field];
+    }
+    /// The copies a block begins with: the fields that are not empty.
+    void copies(std::vector<JournalRecord> &out) const
+    {
+        out.clear();
+        for (const std::vector<JournalRecord> &field : whole_)
+            if (field.size() > 1 || (field.size() == 1 && field.front().text.bytes[0] != 0))
+                for (JournalRecord piece : field) {
+                    piece.text.copy = true;
+                    out.push_back(piece);
+                }
+    }
+
+private:
+    std::array<std::vector<JournalRecord>, 3> pending_, whole_;
+};
+
 struct Encoder::Context {
     ZSTD_CCtx *zstd = ZSTD_createCCtx();
     std::vector<unsigned char> fields, raw;
     std::array<std::vector<quint32>, LastType + 1> groups;
+    DetailCopies details;
+    std::vector<JournalRecord> copies;
     ~Context() { ZSTD_freeCCtx(zstd); }
 };
 
@@ -102,16 +136,24 @@ void Encoder::encode(const JournalRecord *records, std::size_t count, JournalSum
 {
     constexpr std::size_t Size = JournalFormat::FieldsSize;
     Context &c = *m_context;
-    for (std::size_t first = 0; first < count; first += MaxRecords) {
-        const std::size_t n = std::min(MaxRecords, count - first);
+    for (std::size_t first = 0; first < count;) {
+        c.details.copies(c.copies);
+        const std::size_t own = std::min(MaxRecords - c.copies.size(), count - first);
+        const std::size_t n = c.copies.size() + own;
         c.fields.resize(n * Size);
         c.raw.resize(n * Size);
         unsigned char *at = c.raw.data();
         for (std::size_t i = 0; i < n; ++i) {
-            JournalFormat::encodeFields(records[first + i], c.fields.data() + i * Size);
-            summary.add(records[first + i]);
+            const bool copy = i < c.copies.size();
+            const JournalRecord &record = copy ? c.copies[i] : records[first + i - c.copies.size()];
+            JournalFormat::encodeFields(record, c.fields.data() + i * Size);
+            if (!copy) {
+                summary.add(record);
+                c.details.follow(record);
+            }
             *at++ = c.fields[i * Size];
         }
+        first += own;
         groupByType(c.raw.data(), n, c.groups);
         for (quint8 type = FirstType; type <= LastType; ++type)
             for (const Field &field : Fields)

@@ -51,7 +51,8 @@ public:
     Encoder &operator=(const Encoder &) = delete;
 
     /// Appends to `out` the blocks of `count` records, at most MaxRecords each; `summary` counts
-    /// them as they go, and each block carries it as it stands after the block.
+    /// them as they go, and each block carries it as it stands after the block. Each block
+    /// begins with copies of the run's details as the records before it left them.
     void encode(const JournalRecord *records, std::size_t count, JournalSummary &summary,
                 std::vector<unsigned char> &out);
 

@@ -1,6 +1,7 @@
 #include "JournalReader.h"
 
 #include "JournalBlock.h"
+#include "JournalText.h"
 
 #include <QFile>
 
@@ -10,6 +11,20 @@
 namespace {
 
 using RecordVisitor = std::function<void(const JournalRecord &)>;
+
+// Counts the record and hands it on; the details' copies only tell the details.
+void take(JournalScan &scan, DetailsReader &details, const RecordVisitor &visit, const JournalRecord &record)
+{
+    if (record.type == JournalRecord::Type::Text) {
+        details.add(record.text);
+        scan.details = details.details();
+        if (record.text.copy)
+            return;
+    }
+    scan.summary.add(record);
+    if (visit)
+        visit(record);
+}
 
 bool readExactly(QFile &file, qint64 at, unsigned char *into, qint64 size)
 {
@@ -22,6 +37,7 @@ void readRecords(QFile &file, JournalScan &scan, const RecordVisitor &visit, con
 {
     constexpr std::size_t Size = JournalFormat::RecordSize;
     std::vector<unsigned char> chunk(Size * 16384);
+    DetailsReader details;
     for (;;) {
         if (progress && !progress(scan.goodLength, scan.fileLength)) {
             scan.stopped = true;
@@ -34,9 +50,7 @@ void readRecords(QFile &file, JournalScan &scan, const RecordVisitor &visit, con
             const auto record = JournalFormat::decode(chunk.data() + at);
             if (!record)
                 return;
-            scan.summary.add(*record);
-            if (visit)
-                visit(*record);
+            take(scan, details, visit, *record);
             scan.goodLength += qint64(Size);
         }
         if (std::size_t(got) % Size != 0)
@@ -74,6 +88,7 @@ void readBlocks(QFile &file, JournalScan &scan, const RecordVisitor &visit, cons
 {
     constexpr qint64 ProgressStep = 1 << 16;
     JournalBlock::Decoder decoder;
+    DetailsReader details;
     std::vector<JournalRecord> records;
     std::vector<unsigned char> payload;
     unsigned char head[JournalBlock::HeaderSize];
@@ -110,11 +125,8 @@ void readBlocks(QFile &file, JournalScan &scan, const RecordVisitor &visit, cons
             at += header->length();
             continue;
         }
-        for (const JournalRecord &record : records) {
-            scan.summary.add(record);
-            if (visit)
-                visit(record);
-        }
+        for (const JournalRecord &record : records)
+            take(scan, details, visit, record);
         at += header->length();
         scan.goodLength = at;
     }
@@ -186,9 +198,15 @@ std::optional<JournalScan> readJournalEnd(const QString &path)
     const std::optional<JournalBlock::Header> last = block.size() >= JournalBlock::HeaderSize
                                                          ? JournalBlock::decodeHeader(block.data())
                                                          : std::nullopt;
+    std::vector<JournalRecord> records;
     if (!last || last->length() != qint64(*length) ||
-        JournalFormat::crc32(block.data() + JournalBlock::HeaderSize, last->payloadSize) != last->payloadCrc)
+        !JournalBlock::Decoder().decode(*last, block.data() + JournalBlock::HeaderSize, records))
         return std::nullopt;
+    DetailsReader details;
+    for (const JournalRecord &record : records)
+        if (record.type == JournalRecord::Type::Text)
+            details.add(record.text);
+    scan.details = details.details();
     scan.summary.chartPoints = last->summary.chartPoints;
     scan.summary.registerRows = last->summary.registerRows;
     scan.summary.lastTime = last->summary.lastTime;

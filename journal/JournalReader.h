@@ -2,6 +2,7 @@
 
 #include "JournalRecord.h"
 #include "JournalSummary.h"
+#include "RunDetails.h"
 
 #include <QString>
 
@@ -20,20 +21,22 @@ struct JournalScan {
     /// they took: their records are lost, those around them are read.
     int damagedBlocks = 0;
     qint64 damagedBytes = 0;
+    RunDetails details; ///< as the run's last details record set them
 };
 
 /// Hears of the bytes read so far; false abandons the reading.
 using JournalProgress = std::function<bool(qint64 bytesRead, qint64 fileLength)>;
 
-/// Reads the journal at path, streaming: visit (if given) sees each sound record in order.
+/// Reads the journal at path, streaming: visit (if given) sees each sound record in order, but
+/// not the copies of the details a block begins with, which only fill scan.details.
 /// In a journal of records, reading stops at the first record that is partial, fails its
 /// checksum or has an unknown type; nothing after it is trusted. In a journal of blocks, a
 /// damaged block is passed over and counted, and reading stops at an incomplete last block.
 JournalScan readJournal(const QString &path, const std::function<void(const JournalRecord &)> &visit = {},
                         const JournalProgress &progress = {});
 
-/// The summary of a journal of blocks that ends with a whole block, from its header and its
-/// last block alone; empty for any other file, which only a whole reading can summarise.
+/// The summary and details of a journal of blocks that ends with a whole block, from its header
+/// and its last block alone; empty for any other file, which only a whole reading can summarise.
 std::optional<JournalScan> readJournalEnd(const QString &path);
 
 /// The run's start from the journal's header alone; empty when the file is not a journal.

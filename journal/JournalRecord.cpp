@@ -137,6 +137,16 @@ void encodeFields(const JournalRecord &record, unsigned char *out)
         put(at, record.clock.x);
         put(at, record.clock.utcMs);
         break;
+    case JournalRecord::Type::Text: {
+        const TextChunk &t = record.text;
+        put(at, quint8(quint8(t.kind) | (t.copy ? 0x40 : 0) | (t.last ? 0x80 : 0)));
+        put(at, quint16(t.run));
+        std::memcpy(at, t.bytes.data(), 12);
+        at += 12;
+        put(at, t.x);
+        std::memcpy(at, t.bytes.data() + 12, TextChunk::Capacity - 12);
+        break;
+    }
     case JournalRecord::Type::ChartClear:
     case JournalRecord::Type::RegisterClear:
         break;
@@ -185,6 +195,21 @@ std::optional<JournalRecord> decodeFields(const unsigned char *bytes)
         r.clock.x = take<double>(at);
         r.clock.utcMs = take<qint64>(at);
         break;
+    case JournalRecord::Type::Text: {
+        TextChunk &t = r.text;
+        const quint8 kind = bits & 0x0F;
+        if (kind < quint8(TextChunk::Kind::Note) || kind > quint8(TextChunk::Kind::Comment) || (bits & 0x30))
+            return std::nullopt;
+        t.kind = TextChunk::Kind(kind);
+        t.copy = bits & 0x40;
+        t.last = bits & 0x80;
+        t.run = flags;
+        std::memcpy(t.bytes.data(), at, 12);
+        at += 12;
+        t.x = take<double>(at);
+        std::memcpy(t.bytes.data() + 12, at, TextChunk::Capacity - 12);
+        break;
+    }
     case JournalRecord::Type::ChartClear:
     case JournalRecord::Type::RegisterClear:
         break;

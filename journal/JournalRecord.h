@@ -10,6 +10,19 @@
 #include <cstddef>
 #include <optional>
 
+/// A text is journaled in pieces of a fixed size, each in a record of its own (JournalText.h).
+struct TextChunk {
+    enum class Kind : quint8 { Note = 1, Operator = 2, Object = 3, Comment = 4 };
+    static constexpr std::size_t Capacity = 28; ///< UTF-8 bytes a piece holds, zero-padded
+
+    Kind kind = Kind::Note;
+    bool last = true;  ///< the text ends with this piece
+    bool copy = false; ///< a detail repeated at a block's start, so that the last block names them all
+    ChartRun run = 0;  ///< of a note
+    double x = 0;      ///< of a note: its acquisition time
+    std::array<char, Capacity> bytes{};
+};
+
 /// One entry of the run's journal: what the chart and the register were given, so that replaying
 /// the entries in order rebuilds them exactly. Every entry has the same size on disk, so a torn
 /// tail is found by length and checksum alone.
@@ -21,6 +34,7 @@ struct JournalRecord {
         RegisterClear = 4, ///< the register's rows were cleared
         ChartGap = 5,      ///< the line to the instrument was lost at the time the point holds
         ChartClock = 6,    ///< the clock's time at a chart time, dating the points from there on
+        Text = 7,          ///< a piece of a note on the chart or of the run's details
     };
 
     Type type = Type::ChartPoint;
@@ -28,6 +42,7 @@ struct JournalRecord {
     RegisterRow row;   ///< of a RegisterRow
     ClockAnchor clock; ///< of a ChartClock
     ChartGap gap;      ///< of a ChartGap
+    TextChunk text;    ///< of a Text
 
     static JournalRecord chartPoint(const ChartSample &point);
     static JournalRecord registerRow(const RegisterRow &row);
@@ -41,7 +56,10 @@ struct JournalRecord {
 /// f32[3], time f64, then 16 bytes: a chart point's H1, F1, H2, F2 as i32, or a row's local
 /// time i64 and 8 zero bytes; last the CRC-32 of the preceding 40 bytes. A chart gap holds its
 /// time alone, in the time field; a chart clock its chart time in the time field and the
-/// clock's UTC ms as an i64 after it. Journals written before runs were told apart hold run 0.
+/// clock's UTC ms as an i64 after it. A text piece holds its kind (1-4) in bits 0-3 of the bits,
+/// 0x40 for a copy and 0x80 for the last piece, its run in the u16, its x in the time field and
+/// its 28 bytes in the value field and the 16 after the time. Journals written before runs
+/// were told apart hold run 0.
 ///
 /// Version 1 journals hold such records one after another. Version 2 journals hold the same
 /// fields without the CRC, compressed in blocks (JournalBlock.h), each block with its checksum.

@@ -1,6 +1,7 @@
 #include "JournalRecovery.h"
 
 #include "ChartData.h"
+#include "JournalText.h"
 #include "RegisterStore.h"
 
 #include <QDateTime>
@@ -58,6 +59,7 @@ QString journalReadingText(qint64 bytesRead, qint64 fileLength)
 
 JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const JournalProgress &progress)
 {
+    TextAssembler notes;
     const auto visit = [&](const JournalRecord &record) {
         switch (record.type) {
         case JournalRecord::Type::ChartPoint:
@@ -77,6 +79,11 @@ JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &
             break;
         case JournalRecord::Type::ChartClock:
             chart.anchorClock(record.clock);
+            break;
+        case JournalRecord::Type::Text:
+            if (record.text.kind == TextChunk::Kind::Note)
+                if (const std::optional<QString> text = notes.add(record.text))
+                    chart.addNote({record.text.run, record.text.x, *text});
             break;
         }
     };
@@ -152,6 +159,12 @@ QString copySide(const QString &path, JournalRecord::Type side, const JournalWri
                    ? type == T::ChartPoint || type == T::ChartClear || type == T::ChartGap || type == T::ChartClock
                    : type == T::RegisterRow || type == T::RegisterClear;
     };
+    // The details go on with the run as the journal begins again, not with a side.
+    const auto belongs = [&onSide, side](const JournalRecord &record) {
+        if (record.type == T::Text)
+            return record.text.kind == TextChunk::Kind::Note && side == T::ChartClear;
+        return onSide(record.type);
+    };
     std::vector<JournalRecord> batch;
     QString error;
     const auto flush = [&] {
@@ -160,7 +173,7 @@ QString copySide(const QString &path, JournalRecord::Type side, const JournalWri
         batch.clear();
     };
     const JournalScan scan = readJournal(path, [&](const JournalRecord &record) {
-        if (!onSide(record.type))
+        if (!belongs(record))
             return;
         batch.push_back(record);
         if (batch.size() >= JournalBlock::MaxRecords)

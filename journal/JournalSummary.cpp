@@ -22,6 +22,7 @@ void JournalSummary::add(const JournalRecord &record)
         lastTime = record.gap.at;
         break;
     case JournalRecord::Type::ChartClock:
+    case JournalRecord::Type::Text:
         break;
     }
 }

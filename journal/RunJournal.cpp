@@ -2,6 +2,7 @@
 
 #include "JournalRecord.h"
 #include "JournalRecovery.h"
+#include "JournalText.h"
 #include "JournalWriter.h"
 
 #include <QDateTime>
@@ -226,6 +227,27 @@ void RunJournal::registerRow(const RegisterRow &row)
     append(JournalRecord::registerRow(row));
 }
 
+void RunJournal::chartNote(const ChartNote &note)
+{
+    chartUnsaved_ = true;
+    for (const JournalRecord &piece : textRecords(TextChunk::Kind::Note, note.text, note.run, note.x))
+        append(piece);
+}
+
+void RunJournal::setDetails(const RunDetails &details)
+{
+    details_ = details;
+    // Without a journal the details wait for the first record to begin one; a new writer
+    // begins with them.
+    if (!journalExists() || off_)
+        return;
+    if (!writer_)
+        openWriter();
+    else
+        for (const JournalRecord &piece : detailRecords(details_))
+            writer_->append(piece);
+}
+
 void RunJournal::chartCleared()
 {
     clearSide(JournalRecord::Type::ChartClear);
@@ -365,6 +387,9 @@ void RunJournal::openWriter(JournalWriter::Seed seed)
     writer_ = std::make_unique<JournalWriter>(
         std::move(sink), start, [this](const QString &reason) { emit stopped(reason); },
         JournalWriter::DefaultFlushPeriod, std::move(seed), std::move(retired_));
+    if (!details_.empty())
+        for (const JournalRecord &piece : detailRecords(details_))
+            writer_->append(piece);
 }
 
 void RunJournal::stop(const QString &reason)

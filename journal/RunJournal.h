@@ -4,6 +4,7 @@
 #include "JournalRecord.h"
 #include "JournalSink.h"
 #include "JournalWriter.h"
+#include "RunDetails.h"
 
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <optional>
 
 class ChartData;
+struct ChartNote;
 class RegisterStore;
 struct ChartSample;
 struct RegisterRow;
@@ -80,6 +82,11 @@ public:
     void chartClock(const ClockAnchor &anchor);
     void registerRow(const RegisterRow &row);
     void registerCleared();
+    /// A note put on the chart.
+    void chartNote(const ChartNote &note);
+    /// The run's details from now on, journaled at once when a journal exists; every journal
+    /// begun later begins with them.
+    void setDetails(const RunDetails &details);
     /// Everything the chart, or the register, holds was saved in a file.
     void chartExported() { chartUnsaved_ = false; }
     void registerSaved() { registerUnsaved_ = false; }
@@ -123,6 +130,7 @@ private:
     bool registerUnsaved_ = false;
     bool off_ = false;
     std::optional<qint64> runStart_; ///< of the journal's run, RegisterRow::localMs convention
+    RunDetails details_;
     /// How records go on in a recovered journal: in its format, from its summary.
     quint16 goingOnVersion_ = JournalFormat::BlocksVersion;
     JournalSummary goingOnSummary_;

@@ -5,6 +5,8 @@
 #include "Sample.h"
 #include "SampleQueue.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 
 #include <mosquitto.h>
@@ -63,6 +65,14 @@ QByteArray instrumentText(MqttPublisher::InstrumentState state)
         break;
     }
     return "disconnected";
+}
+
+QByteArray runText(const RunDetails &details)
+{
+    const QJsonObject run{{QStringLiteral("operator"), details.operatorName},
+                          {QStringLiteral("object"), details.object},
+                          {QStringLiteral("comment"), details.comment}};
+    return QJsonDocument(run).toJson(QJsonDocument::Compact);
 }
 
 std::once_flag libraryReady;
@@ -140,15 +150,8 @@ public:
         wake();
     }
 
-    void setInstrument(const QByteArray &text)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            instrument_ = text;
-        }
-        instrumentPending_ = true;
-        wake();
-    }
+    void setInstrument(const QByteArray &text) { setRetained(instrument_, text); }
+    void setRun(const QByteArray &text) { setRetained(run_, text); }
 
     Status status() const
     {
@@ -196,6 +199,7 @@ private:
         samplesTopic_ = (prefix + QStringLiteral("/samples")).toUtf8();
         statusTopic_ = (prefix + QStringLiteral("/status")).toUtf8();
         instrumentTopic_ = (prefix + QStringLiteral("/instrument")).toUtf8();
+        runTopic_ = (prefix + QStringLiteral("/run")).toUtf8();
         qos_ = settings.qos;
         // Not a clean session: with QoS 1 the broker keeps what it has not delivered across our absence.
         mosq_ = mosquitto_new(id.constData(), false, this);
@@ -256,19 +260,33 @@ private:
             returnUndelivered();
         mosquitto_publish(mosq_, nullptr, statusTopic_.constData(), 6, "online", 1, true);
         // A broker that lost its retained messages, or a new prefix, learns it again.
-        announceInstrument();
+        announceRetained();
         setStatus(State::Connected);
     }
 
-    void announceInstrument()
+    void setRetained(QByteArray &message, const QByteArray &text)
     {
-        instrumentPending_ = false;
-        QByteArray text;
         {
             std::lock_guard lock(mutex_);
-            text = instrument_;
+            message = text;
         }
-        mosquitto_publish(mosq_, nullptr, instrumentTopic_.constData(), int(text.size()), text.constData(), 1, true);
+        retainedPending_ = true;
+        wake();
+    }
+
+    /// The instrument's state and the run's details, retained.
+    void announceRetained()
+    {
+        retainedPending_ = false;
+        QByteArray instrument, run;
+        {
+            std::lock_guard lock(mutex_);
+            instrument = instrument_;
+            run = run_;
+        }
+        mosquitto_publish(mosq_, nullptr, instrumentTopic_.constData(), int(instrument.size()), instrument.constData(),
+                          1, true);
+        mosquitto_publish(mosq_, nullptr, runTopic_.constData(), int(run.size()), run.constData(), 1, true);
     }
 
     /// Acknowledged (QoS 1) or written (QoS 0); the status messages are not counted.
@@ -333,8 +351,8 @@ private:
     int exchange()
     {
         while (!superseded()) {
-            if (connected_ && instrumentPending_)
-                announceInstrument();
+            if (connected_ && retainedPending_)
+                announceRetained();
             if (connected_)
                 feed();
             const int rc = step(1000);
@@ -421,7 +439,7 @@ private:
     }
 
     /// A clean end: what waits goes out while the broker takes it within a second, then the
-    /// instrument's last state, "offline" and the disconnect.
+    /// instrument's last state and the run's details, "offline" and the disconnect.
     void sayGoodbye()
     {
         const auto until = std::chrono::steady_clock::now() + GoodbyeTime;
@@ -439,8 +457,8 @@ private:
             if (!waiting || left() <= 0 || step(std::min(left(), 100)) != MOSQ_ERR_SUCCESS)
                 break;
         }
-        if (instrumentPending_)
-            announceInstrument();
+        if (retainedPending_)
+            announceRetained();
         mosquitto_publish(mosq_, nullptr, statusTopic_.constData(), 7, "offline", 1, true);
         mosquitto_disconnect(mosq_);
         while (mosquitto_want_write(mosq_) && left() > -int(DisconnectTime.count())) {
@@ -458,10 +476,11 @@ private:
     std::atomic<quint64> generation_{0};
     MqttPublisher *owner_; // none once the publisher ends
     QByteArray instrument_ = instrumentText(InstrumentState::Disconnected);
+    QByteArray run_;
     const HostLookup lookup_;
     const int wake_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> instrumentPending_{false};
+    std::atomic<bool> retainedPending_{false};
     std::atomic<int> inflightCount_{0};
     // The thread's own.
     quint64 generationInForce_ = 0;
@@ -469,6 +488,7 @@ private:
     QByteArray samplesTopic_;
     QByteArray statusTopic_;
     QByteArray instrumentTopic_;
+    QByteArray runTopic_;
     int qos_ = 1;
     std::map<int, PublishedSample> inflight_; // by message id
     bool connected_ = false;
@@ -501,6 +521,7 @@ void MqttPublisher::configure(const MqttSettings &settings, const QString &stati
     if (on && !client_) {
         client_ = std::make_shared<Client>(capacity_, this, lookup_);
         client_->setInstrument(instrumentText(instrument_));
+        client_->setRun(runText(run_));
         thread_ = std::make_unique<BoundedThread>(ClientPatience, [client = client_] { client->run(); });
     }
     if (client_)
@@ -542,6 +563,15 @@ quint64 MqttPublisher::nextSeq(const TimeBase &base)
         run = std::prev(runs_.end());
     }
     return run->next++;
+}
+
+void MqttPublisher::setRunDetails(const RunDetails &details)
+{
+    if (details == run_)
+        return;
+    run_ = details;
+    if (client_)
+        client_->setRun(runText(details));
 }
 
 void MqttPublisher::setInstrumentState(InstrumentState state)

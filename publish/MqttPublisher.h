@@ -2,6 +2,7 @@
 
 #include "MqttSettings.h"
 #include "PublishedSample.h"
+#include "RunDetails.h"
 
 #include <QObject>
 
@@ -17,8 +18,9 @@ struct TimeBase;
 class BoundedThread;
 
 /// Publishes every sample to an MQTT broker, one JSON message on "<prefix>/samples", with a
-/// retained "online"/"offline" on "<prefix>/status" ("offline" also as the will) and the
-/// instrument's state retained on "<prefix>/instrument". The client runs on a thread of its own:
+/// retained "online"/"offline" on "<prefix>/status" ("offline" also as the will), the
+/// instrument's state retained on "<prefix>/instrument" and the run's details retained on
+/// "<prefix>/run" ({"operator":…,"object":…,"comment":…}). The client runs on a thread of its own:
 /// a slow, absent or refusing broker never holds up the caller. Samples wait in a bounded queue
 /// while the broker is away and leave in order when it is back; when the queue is full the oldest
 /// are dropped and counted. Reconnects with a growing pause.
@@ -67,6 +69,8 @@ public:
     void publish(const Sample &sample, const std::array<bool, 3> &active);
     /// Published at once when it changes, and after every connection to the broker.
     void setInstrumentState(InstrumentState state);
+    /// The same for the run's details.
+    void setRunDetails(const RunDetails &details);
 
     Status status() const;
     /// The state line: "połączono z brokerem …", "łączenie z brokerem …", "błąd: …".
@@ -88,6 +92,7 @@ private:
     std::size_t capacity_;
     HostLookup lookup_;
     InstrumentState instrument_ = InstrumentState::Disconnected;
+    RunDetails run_;
     // Shared with its thread, which may outlive the publisher; both from the first start on.
     std::shared_ptr<Client> client_;
     std::unique_ptr<BoundedThread> thread_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunDetails.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -17,6 +19,8 @@ struct RegisterFileInfo {
     QDateTime now;
     /// Per channel: the sensor is present and its "Aktywny" box is checked.
     std::array<bool, 3> channelShown = {true, true, true};
+    /// Written after the sampling lines, a line per filled field; nothing when none is.
+    RunDetails details;
 };
 
 /// The channels whose columns the files hold: those shown now, and any other that has a reading

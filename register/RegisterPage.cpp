@@ -267,6 +267,11 @@ bool RegisterPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void RegisterPage::setAutoRegister(bool on)
+{
+    ui->CheckBox16->setChecked(on);
+}
+
 void RegisterPage::CheckBox16Click()
 {
     ui->BitBtn5->setEnabled(!ui->CheckBox16->isChecked());

@@ -50,6 +50,8 @@ public:
     void Button1Click();
     void CheckBox16Click();
     void CheckBox12Click();
+    /// "autoodczyt" ticked or not, as by a click: by the recording schedule.
+    void setAutoRegister(bool on);
 
     const RegisterTableModel &table() const { return *model; }
     /// The file growing with the register ("Zapisuj na bieżąco do pliku..."), empty while none is.

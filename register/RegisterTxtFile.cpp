@@ -31,6 +31,8 @@ QByteArray txtHead(const RegisterFileInfo &info, const RegisterStore &store)
                 QStringLiteral("Częstotliwość próbkowania= \t") + QString::fromLatin1(rate, rateEnd - rate) +
                 QStringLiteral("\t [próbek / sek]\r\n");
     }
+    for (const auto &[label, text] : info.details.filled())
+        head += label + QStringLiteral("= \t") + text + "\r\n";
     head += QStringLiteral("\r\n\r\n\r\n\r\n");
     return toWindows1250(head);
 }

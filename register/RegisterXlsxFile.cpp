@@ -31,6 +31,10 @@ bool writeInformation(XlsxWorkbook &book, const RegisterFileInfo &info, const Re
         line(QStringLiteral("okres próbkowania [ms]"));
         book.number(1, info.periodMs);
     }
+    for (const auto &[label, text] : info.details.filled()) {
+        line(label);
+        book.text(1, text);
+    }
     return true;
 }
 

@@ -112,7 +112,8 @@ void KeptRunOpening::openRun(const QString &path)
                 QString error;
                 if (!run->scan.valid || !journal_.takeUp(path, run->scan, &error))
                     return notOpened(run->scan.valid ? error : run->scan.error);
-                session_.adopt(std::move(run->chart), std::move(run->rows), run->scan.summary.lastTime);
+                session_.adopt(std::move(run->chart), std::move(run->rows), run->scan.summary.lastTime,
+                               run->scan.details);
                 emit runOpened(path);
                 if (const QString damage = journalDamageText(run->scan); !damage.isEmpty())
                     dialogs_.message(QStringLiteral("Przebieg z pliku „%1”: %2")

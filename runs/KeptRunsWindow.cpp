@@ -11,7 +11,7 @@
 
 namespace {
 
-enum Column { Start, End, Points, Rows, Size, Remarks, ColumnCount };
+enum Column { Start, End, Operator, Object, Points, Rows, Size, Remarks, ColumnCount };
 
 const QString DateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
@@ -37,6 +37,12 @@ QTreeWidgetItem *item(const KeptRun &run)
         row->setText(Start, QDateTime::fromMSecsSinceEpoch(summary.startLocalMs, Qt::UTC).toString(DateTimeFormat));
         row->setText(Points, polish.toString(qulonglong(summary.chartPoints)));
         row->setText(Rows, polish.toString(qulonglong(summary.registerRows)));
+        const RunDetails &details = run.scan.details;
+        row->setText(Operator, details.operatorName);
+        row->setText(Object, details.object);
+        if (!details.comment.isEmpty())
+            for (const int column : {Start, Operator, Object})
+                row->setToolTip(column, details.comment);
     } else {
         row->setText(Start, QDir::toNativeSeparators(QFileInfo(run.file.path).fileName()));
     }
@@ -46,7 +52,8 @@ QTreeWidgetItem *item(const KeptRun &run)
     for (const int right : {Points, Rows, Size})
         row->setTextAlignment(right, Qt::AlignRight | Qt::AlignVCenter);
     row->setData(Start, Qt::UserRole, run.file.path);
-    row->setToolTip(Start, QDir::toNativeSeparators(run.file.path));
+    if (row->toolTip(Start).isEmpty())
+        row->setToolTip(Start, QDir::toNativeSeparators(run.file.path));
     if (!run.file.journal || run.scan.summary.empty())
         row->setFlags(Qt::NoItemFlags);
     return row;
@@ -59,8 +66,9 @@ KeptRunsWindow::KeptRunsWindow(const std::vector<KeptRun> &runs, QWidget *parent
 {
     setWindowTitle(QStringLiteral("Otwórz zapisany przebieg"));
     list_->setColumnCount(ColumnCount);
-    list_->setHeaderLabels({QStringLiteral("Początek"), QStringLiteral("Koniec"), QStringLiteral("Punkty wykresu"),
-                            QStringLiteral("Wiersze tabeli"), QStringLiteral("Rozmiar"), QStringLiteral("Uwagi")});
+    list_->setHeaderLabels({QStringLiteral("Początek"), QStringLiteral("Koniec"), QStringLiteral("Operator"),
+                            QStringLiteral("Obiekt"), QStringLiteral("Punkty wykresu"), QStringLiteral("Wiersze tabeli"),
+                            QStringLiteral("Rozmiar"), QStringLiteral("Uwagi")});
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setUniformRowHeights(true);

@@ -72,6 +72,7 @@ void MeasurementSession::chartPoint(const Sample &sample, ChartRun run)
     point.H2 = lines_[2];
     point.F2 = lines_[3];
     appendSamplePoints(chart_, point);
+    lastPoint_ = ChartPlace{run, point.measTime};
     anchorClock(run, point.measTime, sample.utcMs);
     chartSaved_.taken();
     emit pointAppended(point);
@@ -114,6 +115,7 @@ void MeasurementSession::stopRecording()
 void MeasurementSession::clearChart()
 {
     chart_.clear();
+    lastPoint_.reset();
     runBases_.clear();
     continueLastRun_ = false;
     chartSaved_.cleared();
@@ -176,10 +178,55 @@ void MeasurementSession::clearRegister()
     emit registerCleared();
 }
 
-void MeasurementSession::adopt(ChartData &&chart, RegisterStore &&rows, double lastTime)
+void MeasurementSession::setDetails(const RunDetails &details)
+{
+    const RunDetails tidied = details.tidied();
+    chart_.setDetails(tidied);
+    if (tidied == details_)
+        return;
+    details_ = tidied;
+    emit detailsChanged(details_);
+}
+
+bool MeasurementSession::addNote(double x, const QString &text)
+{
+    const QString line = QString(text).remove(QChar(0)).simplified().left(NoteMaxLength);
+    if (!lastPoint_ || line.isEmpty())
+        return false;
+    const ChartNote note{lastPoint_->run, x, line};
+    chart_.addNote(note);
+    chartSaved_.taken();
+    emit noteAdded(note);
+    return true;
+}
+
+std::optional<double> MeasurementSession::lastChartTime() const
+{
+    return lastPoint_ ? std::optional(lastPoint_->x) : std::nullopt;
+}
+
+namespace {
+
+// The newest point of a chart taken from elsewhere: the greatest x of the series' last points.
+template <typename Place> std::optional<Place> newestPoint(const ChartData &chart)
+{
+    std::optional<Place> newest;
+    for (int i = 0; i < ChartData::SeriesCount; ++i) {
+        const PointSeries &series = chart.series(i);
+        if (!series.empty() && (!newest || series.x(series.size() - 1) > newest->x))
+            newest = Place{ChartRun(series.run(series.size() - 1)), series.x(series.size() - 1)};
+    }
+    return newest;
+}
+
+} // namespace
+
+void MeasurementSession::adopt(ChartData &&chart, RegisterStore &&rows, double lastTime, const RunDetails &details)
 {
     chart_ = std::move(chart);
+    lastPoint_ = newestPoint<ChartPlace>(chart_);
     rows_ = std::move(rows);
+    setDetails(details);
     runBases_.clear();
     continueLastRun_ = true;
     chartSaved_.cleared();

@@ -4,6 +4,7 @@
 #include "ChartData.h"
 #include "RegisterStore.h"
 #include "Registration.h"
+#include "RunDetails.h"
 #include "Sample.h"
 #include "SamplePoints.h"
 #include "SavedState.h"
@@ -64,11 +65,24 @@ public:
     void clearRegister();
     const RegisterStore &rows() const { return rows_; }
 
-    /// Takes a run rebuilt from a journal in place of the session's own points and rows; the
-    /// acquisition time goes on from `lastTime`, the time of the run's last sample, and so does
-    /// the run's last chart run. Nothing of it counts as saved. Taken up while the line is lost,
-    /// the chart shows the gap at its end.
-    void adopt(ChartData &&chart, RegisterStore &&rows, double lastTime);
+    // The run's details and notes.
+
+    /// Who measured what, from now on; the fields are tidied to a line each.
+    void setDetails(const RunDetails &details);
+    const RunDetails &details() const { return details_; }
+    /// Puts a note at acquisition time x of the chart's newest run. Nothing is put, and false
+    /// returned, while the chart has no points or when the text is blank.
+    bool addNote(double x, const QString &text);
+    /// Where a note put "now" goes: the acquisition time of the chart's newest point.
+    std::optional<double> lastChartTime() const;
+    /// Longest text a note keeps.
+    static constexpr int NoteMaxLength = 200;
+
+    /// Takes a run rebuilt from a journal in place of the session's own points, rows and details;
+    /// the acquisition time goes on from `lastTime`, the time of the run's last sample, and so
+    /// does the run's last chart run. Nothing of it counts as saved. Taken up while the line is
+    /// lost, the chart shows the gap at its end.
+    void adopt(ChartData &&chart, RegisterStore &&rows, double lastTime, const RunDetails &details = {});
 
     // Saving. A save or export takes its mark when it copies the points or rows it writes,
     // and hands it back once the file is written.
@@ -99,6 +113,8 @@ signals:
     void registerCleared();
     /// The points and rows were replaced as a whole.
     void runAdopted();
+    void detailsChanged(const RunDetails &details);
+    void noteAdded(const ChartNote &note);
     /// Everything the chart or the register holds is now saved in a file.
     void chartWhollyExported();
     void registerWhollySaved();
@@ -122,7 +138,13 @@ private:
     std::vector<std::pair<std::uint64_t, ChartRun>> runBases_; // the chart's runs by time base
     bool continueLastRun_ = false; // a run taken up goes on in its own last run
     ChartData chart_;
+    struct ChartPlace {
+        ChartRun run;
+        double x;
+    };
+    std::optional<ChartPlace> lastPoint_; // the chart's newest point, where notes go
     RegisterStore rows_;
+    RunDetails details_;
     bool recording_ = false;
     bool autoRegister_ = false;
     bool shownLive_ = true; // false from a lost line to the next sample

@@ -32,7 +32,7 @@ struct Fixture {
                                     [this] {
                                         return TimeBase{timeBase, 0};
                                     }}};
-    RegisterFileInfo info{QStringLiteral("KX520S"), false, 100, kNow, {true, true, true}};
+    RegisterFileInfo info{QStringLiteral("KX520S"), false, 100, kNow, {true, true, true}, {}};
     RegisterPage page{dialogs, session, [this] { return info; }};
 
     /// The readout shows a sample taken while the given channels were active; it is not registered.

@@ -1,7 +1,9 @@
 // Reading the chart page's plot: zoom and pan with the mouse, following the last seconds,
-// fitting the values, and the cursors with their readout and statistics.
+// fitting the values, the cursors with their readout and statistics, and the notes.
 #include "ChartCursors.h"
 #include "ChartPageFixture.h"
+
+#include <QMenu>
 
 #include <QtTest>
 #include <cmath>
@@ -16,6 +18,7 @@ private slots:
     void wheelAndDragMoveTheView();
     void followAndFit();
     void cursorsReadThePoints();
+    void notesPutListedAndDrawn();
 };
 
 void ChartNavigationTest::dragZoomsAndFullViewReturns()
@@ -172,6 +175,53 @@ void ChartNavigationTest::cursorsReadThePoints()
     QTRY_VERIFY(cursors.cursor(0).has_value());
     f.page.SpeedButton17Click();
     QCOMPARE(cursors.cursor(0), std::nullopt);
+}
+
+// A note goes where Ctrl+click puts it, or at the newest point from the button; the menu lists the
+// notes by time and shows a chosen one; they are drawn while the chart has them.
+void ChartNavigationTest::notesPutListedAndDrawn()
+{
+    Fixture f;
+    QVERIFY(f.shown());
+    f.page.addNote();
+    QCOMPARE(f.dialogs.shown.last(), QStringLiteral("Notatkę można dodać do wykresu z pomiarami."));
+    f.page.SpeedButton15Click();
+    f.samples(100);
+    QVERIFY(f.showsAll(99));
+    QCustomPlot *plot = f.plot();
+    const int itemsWithout = plot->itemCount();
+    const QPoint at20(int(std::lround(plot->xAxis->coordToPixel(20))), plot->axisRect()->rect().center().y());
+
+    f.dialogs.lines = {QStringLiteral("zawór A otwarty")};
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::ControlModifier, at20);
+    QCOMPARE(f.session.chart().notes().size(), std::size_t(1));
+    const ChartNote first = f.session.chart().notes()[0];
+    QVERIFY(std::abs(first.x - 20) < 0.5);
+    QCOMPARE(first.text, QStringLiteral("zawór A otwarty"));
+    QCOMPARE(f.dialogs.shown.last(),
+             QStringLiteral("…Notatka|Notatka w chwili %1 s:").arg(QLocale().toString(first.x, 'f', 3)));
+    QCOMPARE(f.page.findChild<ChartPlot *>()->cursors().cursor(0), std::nullopt); // no cursor placed
+
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::ControlModifier, at20); // cancelled: nothing
+    f.dialogs.lines = {QStringLiteral("   ")};
+    f.page.addNote(); // blank: nothing
+    f.dialogs.lines = {QStringLiteral("koniec")};
+    f.page.addNote();
+    QCOMPARE(f.session.chart().notes().size(), std::size_t(2));
+    QVERIFY(f.session.chart().notes()[1] == (ChartNote{0, 99, QStringLiteral("koniec")}));
+    QTRY_COMPARE(plot->itemCount(), itemsWithout + 4);
+
+    QMenu *menu = f.page.findChild<QToolButton *>("ButtonNotes")->menu();
+    emit menu->aboutToShow();
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 4); // add, separator, the two notes by time
+    QVERIFY(actions[2]->text().endsWith(QStringLiteral("zawór A otwarty")));
+    QVERIFY(actions[3]->text().contains(QStringLiteral("99,000 s")));
+    actions[3]->trigger();
+    QVERIFY(std::abs(f.xRange().center() - 99) < 1e-9);
+
+    f.page.SpeedButton17Click();
+    QTRY_COMPARE(plot->itemCount(), itemsWithout);
 }
 
 QTEST_MAIN(ChartNavigationTest)

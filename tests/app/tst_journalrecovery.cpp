@@ -272,6 +272,7 @@ private slots:
         dialogs.answers = {true};
         Program program(dialogs);
         compare(recorded(program), before);
+        program.session().setDetails({QStringLiteral("Jan Nowak"), QStringLiteral("filar 3"), {}});
         program.chart().SpeedButton15Click();
         QCOMPARE(program.session().chart().longestSeries(), std::size_t(0));
         QCOMPARE(program.session().rows().size(), qint64(300));
@@ -281,17 +282,20 @@ private slots:
         QVERIFY(runUntil([&] { return opening.listWindow() != nullptr; }, 10000));
         QTreeWidget *list = opening.listWindow()->list();
         QCOMPARE(list->topLevelItemCount(), 2);
-        QTreeWidgetItem *run = list->findItems(QStringLiteral("300"), Qt::MatchExactly, 2).value(0);
+        QTreeWidgetItem *run = list->findItems(QStringLiteral("300"), Qt::MatchExactly, 4).value(0);
         QVERIFY(run);
-        QCOMPARE(run->text(3), QStringLiteral("300"));
+        QCOMPARE(run->text(5), QStringLiteral("300"));
+        QCOMPARE(run->text(2), QStringLiteral("Jan Nowak")); // the details it was kept with
+        QCOMPARE(run->text(3), QStringLiteral("filar 3"));
         QTreeWidgetItem *notes = list->topLevelItem(list->indexOfTopLevelItem(run) == 0 ? 1 : 0);
         QCOMPARE(notes->text(0), QStringLiteral("notatki.txt"));
-        QCOMPARE(notes->text(5), QStringLiteral("nieczytelny: nie jest to zapis pomiarów"));
+        QCOMPARE(notes->text(7), QStringLiteral("nieczytelny: nie jest to zapis pomiarów"));
         QCOMPARE(notes->flags(), Qt::NoItemFlags);
         list->setCurrentItem(run);
         opening.listWindow()->openButton()->click();
         QVERIFY(runUntil([&] { return program.session().chart().longestSeries() > 0; }, 10000));
         compare(recorded(program), before);
+        QCOMPARE(program.session().details().operatorName, QStringLiteral("Jan Nowak")); // taken up with the run
         QCOMPARE(program.link().acquisitionTime(), 0.01 * 299);
         // The run it replaced, the register's rows after the record button, was kept aside.
         QCOMPARE(keptRuns(dir).size(), 1);

@@ -11,6 +11,8 @@
 #include "PtyInstrument.h"
 #include "Reconnection.h"
 #include "RecordingDialogs.h"
+#include "RegisterPage.h"
+#include "ScheduledRecording.h"
 #include "ScopedWorkDir.h"
 
 #include <QAction>
@@ -150,6 +152,7 @@ private slots:
     void disconnectingByHandEndsTheWaiting_data();
     void disconnectingByHandEndsTheWaiting();
     void switchIsKeptPerUser();
+    void scheduleRunsAcrossAnUnplug();
 };
 
 void ReconnectTest::resumesAfterTheAdapterComesBack_data()
@@ -375,4 +378,45 @@ void ReconnectTest::switchIsKeptPerUser()
 }
 
 QTEST_MAIN(ReconnectTest)
+// A schedule started at once turns on the sampling, the chart's recording and "autoodczyt"; its
+// duration runs on the clock through an unplug, and at its end the recording stops with what it
+// took kept, the line still sampling.
+void ReconnectTest::scheduleRunsAcrossAnUnplug()
+{
+    Rig rig;
+    rig.form().show();
+    QVERIFY(runUntil([&] { return rig.device().connection().deviceFound; }, 15000));
+    for (const char *box : {"CheckBox1", "CheckBox2", "CheckBox3"})
+        rig.form().findChild<QCheckBox *>(box)->setChecked(true);
+    QCheckBox *autoRegister = rig.program->registerPage().findChild<QCheckBox *>("CheckBox16");
+    autoRegister->setChecked(false);
+    ScheduleSettings settings;
+    settings.end = ScheduleSettings::End::Duration;
+    settings.durationSeconds = 6;
+    QElapsedTimer run;
+    run.start();
+    rig.program->schedule().arm(settings);
+    QVERIFY(rig.session().recording());
+    QVERIFY(autoRegister->isChecked());
+    QVERIFY(runUntil([&] { return rig.session().rows().size() >= 10; }, 5000));
+    const auto statusLineSays = [&](const QString &text) {
+        const QList<QLabel *> labels = rig.form().findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel *label) { return label->text().contains(text); });
+    };
+    QVERIFY(runUntil([&] { return statusLineSays("harmonogram: pozostało 0:00:0"); }, 3000));
+    QVERIFY(rig.unplugFor(AbsenceMs));
+    QVERIFY(rig.resumed());
+    QVERIFY(runUntil([&] { return !rig.session().recording(); }, 8000));
+    QVERIFY2(run.elapsed() >= 6000 && run.elapsed() < 6000 + AbsenceMs - 200, qPrintable(QString::number(run.elapsed())));
+    QVERIFY(!autoRegister->isChecked());
+    QVERIFY(rig.session().chart().longestSeries() > 0);
+    const qint64 rows = rig.session().rows().size();
+    const std::size_t points = rig.session().chart().longestSeries();
+    QVERIFY(rig.device().acquisition().GO);
+    runUntil([] { return false; }, 500);
+    QCOMPARE(rig.session().rows().size(), rows);
+    QCOMPARE(rig.session().chart().longestSeries(), points);
+    QVERIFY(runUntil([&] { return !statusLineSays("harmonogram"); }, 2000));
+}
+
 #include "tst_reconnect.moc"

@@ -11,7 +11,7 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
     // The instrument, the first run's start in local time when the points are dated, the span
-    // in view; what is unknown is left out.
+    // in view, the run's details; what is unknown is left out.
     void saysWhatThePictureShows()
     {
         ChartData chart;
@@ -23,6 +23,10 @@ private slots:
         chart.anchorClock({2, 0.0, start.toMSecsSinceEpoch()});
         QCOMPARE(pictureTitle("KX520S", chart, 2.5, 7),
                  QStringLiteral("KX520S — przebieg od 13.12.2026 08:00:05 — czas 2,5–7 s"));
+        chart.setDetails({QStringLiteral("Jan Nowak"), QStringLiteral("filar 3"), {}});
+        QCOMPARE(pictureTitle("KX520S", chart, 2.5, 7),
+                 QStringLiteral("KX520S — przebieg od 13.12.2026 08:00:05 — czas 2,5–7 s — operator: Jan Nowak — "
+                                "obiekt: filar 3"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "CsvExport.h"
 #include "SamplePoints.h"
 #include "SpreadsheetExport.h"
+#include "Windows1250.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -269,6 +270,61 @@ private slots:
         QString reason;
         QVERIFY(writeCsv(chart, buffer, reason));
         QCOMPARE(buffer.data(), readFile(DataDir + "samples.csv"));
+    }
+
+    // Notes go in a last column, each on the first line at or after its time, several on one line
+    // joined; a note with the separator or a quote is quoted. Without notes there is no column.
+    void csvNotesColumn_data()
+    {
+        QTest::addColumn<QList<double>>("noteTimes");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QStringList>("lastFields"); // each line's last field, after the titles
+        const QStringList none{"", "", ""};
+        QTest::newRow("no notes") << QList<double>{} << true << QStringList{};
+        QTest::newRow("before the first point") << QList<double>{-1} << true << QStringList{"n0", "", ""};
+        QTest::newRow("on a point") << QList<double>{0.05} << true << QStringList{"", "n0", ""};
+        QTest::newRow("between points") << QList<double>{0.06} << true << QStringList{"", "", "n0"};
+        QTest::newRow("after the last point") << QList<double>{9} << true << QStringList{"", "", "n0"};
+        QTest::newRow("two on one line") << QList<double>{0.01, 0.02} << true << QStringList{"", "n0 | n1", ""};
+        QTest::newRow("series apart") << QList<double>{0.05} << false << QStringList{"", "n0", ""};
+    }
+    void csvNotesColumn()
+    {
+        QFETCH(QList<double>, noteTimes);
+        QFETCH(bool, shared);
+        QFETCH(QStringList, lastFields);
+        ChartData chart;
+        for (double x : {0.0, 0.05, 0.1}) {
+            chart.addPoint(0, 0, x, 1);
+            chart.addPoint(3, 0, x, 0);
+        }
+        if (!shared)
+            chart.addPoint(0, 0, 0.2, 1); // sensor 0 longer than PK1: each series has its times
+        for (qsizetype i = 0; i < noteTimes.size(); ++i)
+            chart.addNote({0, noteTimes[i], QStringLiteral("n%1").arg(i)});
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString reason;
+        QVERIFY(writeCsv(chart, buffer, reason));
+        const QList<QByteArray> lines = buffer.data().trimmed().split('\n');
+        QCOMPARE(lines[0].trimmed().endsWith(",notatka"), !noteTimes.isEmpty());
+        for (qsizetype i = 0; i < lastFields.size(); ++i)
+            QCOMPARE(QString::fromLatin1(lines[i + 1].trimmed().split(',').last()), lastFields[i]);
+        if (noteTimes.isEmpty()) // the file as it always was
+            QCOMPARE(lines[0].trimmed().split(',').size(), lines[1].trimmed().split(',').size());
+    }
+
+    void csvNoteWithTheSeparatorQuoted()
+    {
+        ChartData chart;
+        usualSamples(chart);
+        chart.addNote({0, 0, QStringLiteral("zawór \"A\"; 2,5 obrotu")});
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString reason;
+        QVERIFY(writeCsv(chart, buffer, reason, {}, CsvFormat::semicolonAndComma()));
+        const QList<QByteArray> lines = buffer.data().split('\n');
+        QVERIFY(lines[1].trimmed().endsWith(toWindows1250(QStringLiteral(";\"zawór \"\"A\"\"; 2,5 obrotu\""))));
     }
 
     // A spreadsheet of the user's locale opens the file directly; points at the same times share

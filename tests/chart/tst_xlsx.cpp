@@ -22,6 +22,7 @@ class XlsxTest : public QObject {
 private slots:
     void readsBackWithOpenpyxl();
     void cancelOrFailureLeavesTheOldFile();
+    void notesAndDetailsInSheetsOfTheirOwn();
 };
 
 namespace {
@@ -124,6 +125,36 @@ void XlsxTest::readsBackWithOpenpyxl()
         QCOMPARE(cells[8], QString::number(double(float(y)), 'g', 7));
     }
     QCOMPARE(lines[18].split(QLatin1Char(','))[4], QStringLiteral("NaN"));
+}
+
+// The notes with their times and the run's details follow the points, each in a sheet of its own.
+void XlsxTest::notesAndDetailsInSheetsOfTheirOwn()
+{
+    qputenv("TZ", "Europe/Warsaw");
+    ChartData chart;
+    twoRuns(chart);
+    chart.addNote({1, 2.5, QStringLiteral("zawór A otwarty")});
+    chart.addNote({0, 0.25, QStringLiteral("start — 12 m³")});
+    chart.setDetails({QStringLiteral("Anna Wiśniewska"), {}, QStringLiteral("po zalaniu")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wykres.xlsx");
+    const SaveResult saved = saveXlsx(chart, path);
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    const ReadWorkbook book = readWithOpenpyxl(path);
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QCOMPARE(book.sheets.size(), std::size_t(3));
+    QCOMPARE(book.sheets[1].name, QStringLiteral("Notatki"));
+    QCOMPARE(book.sheets[2].name, QStringLiteral("Informacje"));
+    for (int row = 1; row <= 2; ++row) {
+        const ChartNote &note = chart.notes()[std::size_t(row - 1)];
+        QVERIFY(book.at("Notatki", row, 0)->number() == note.x);
+        QCOMPARE(qint64(book.at("Notatki", row, 1)->number()), *chart.utcAt(note.run, note.x));
+        QCOMPARE(book.at("Notatki", row, 3)->value.toString(), note.text);
+    }
+    QCOMPARE(book.at("Informacje", 1, 0)->value.toString(), QStringLiteral("operator"));
+    QCOMPARE(book.at("Informacje", 1, 1)->value.toString(), QStringLiteral("Anna Wiśniewska"));
+    QCOMPARE(book.at("Informacje", 2, 0)->value.toString(), QStringLiteral("komentarz"));
+    QVERIFY(!book.at("Informacje", 3, 0));
 }
 
 void XlsxTest::cancelOrFailureLeavesTheOldFile()

@@ -43,6 +43,8 @@ inline void feed(RunJournal &journal, const std::vector<JournalRecord> &run, Cha
             chart.anchorClock(r.clock);
             journal.chartClock(r.clock);
             break;
+        case JournalRecord::Type::Text: // notes and details come whole, not in pieces: see chartNote
+            break;
         }
     }
 }

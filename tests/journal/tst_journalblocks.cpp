@@ -1,6 +1,7 @@
 #include "JournalBlock.h"
 #include "JournalFixtures.h"
 #include "JournalReader.h"
+#include "JournalText.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -35,7 +36,18 @@ std::vector<JournalRecord> randomRecords(QRandomGenerator &random, int count)
         // Mostly samples a little apart, as taken, with now and then anything at all.
         const bool wild = random.bounded(50) == 0;
         time = wild ? anyDouble() : time + 0.001 * random.bounded(1, 20);
-        switch (random.bounded(12)) {
+        switch (random.bounded(13)) {
+        case 12: {
+            // A note or a detail, in Polish letters and signs of up to four bytes.
+            const QString letters = QStringLiteral("aż ŁĘ€x\U0001F600ó");
+            QString text;
+            for (int n = int(random.bounded(90)); n > 0; --n)
+                text += letters.mid(int(random.bounded(letters.size())), 1);
+            const auto kind = TextChunk::Kind(random.bounded(1, 5));
+            const std::vector<JournalRecord> pieces = textRecords(kind, text, quint16(random.generate()), time);
+            records.insert(records.end(), pieces.begin(), pieces.end());
+            break;
+        }
         case 0:
             records.push_back(JournalRecord::cleared(random.bounded(2) ? T::ChartClear : T::RegisterClear));
             break;
@@ -153,6 +165,71 @@ private slots:
         QCOMPARE(end->summary.chartPoints, scan.summary.chartPoints);
         QCOMPARE(end->summary.registerRows, scan.summary.registerRows);
         QCOMPARE(std::memcmp(&end->summary.lastTime, &scan.summary.lastTime, sizeof(double)), 0);
+        QCOMPARE(end->details, scan.details);
+    }
+
+    // A text comes back whole from its pieces, however its characters fall on their borders.
+    void textsComeBackWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one piece full") << QString(int(TextChunk::Capacity), QLatin1Char('a'));
+        QTest::newRow("one byte over") << QString(int(TextChunk::Capacity) + 1, QLatin1Char('a'));
+        QTest::newRow("two-byte letters") << QString(200, QChar(0x17C));
+        QTest::newRow("a letter on the border") << QStringLiteral("a").repeated(27) + QStringLiteral("ż") +
+                                                       QStringLiteral("b");
+        QTest::newRow("four-byte signs") << QStringLiteral("\U0001F600x").repeated(30);
+    }
+    void textsComeBackWhole()
+    {
+        QFETCH(QString, text);
+        const std::vector<JournalRecord> pieces = textRecords(TextChunk::Kind::Note, text, 7, 1.5);
+        TextAssembler assembler;
+        std::optional<QString> got;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            QVERIFY(!got);
+            QCOMPARE(pieces[i].text.last, i + 1 == pieces.size());
+            const char *bytes = pieces[i].text.bytes.data();
+            QVERIFY(QByteArray(bytes, qsizetype(strnlen(bytes, TextChunk::Capacity))).isValidUtf8());
+            got = assembler.add(pieces[i].text);
+        }
+        QCOMPARE(got, std::optional(text));
+    }
+
+    // The run's details are named by every block, so that the last one tells them all, and a
+    // damaged block that held them costs nothing of them; a reading's visitor sees each once.
+    void detailsNamedByEveryBlock()
+    {
+        const RunDetails set{QStringLiteral("Jan Nowak"), QStringLiteral("czujnik 17"),
+                             QStringLiteral("osiadanie filaru — pomiar po zalaniu, ").repeated(4)};
+        std::vector<JournalRecord> first = detailRecords(set);
+        const std::size_t detailPieces = first.size();
+        const std::vector<JournalRecord> samples = sampleRunWithoutClears(100);
+        first.insert(first.end(), samples.begin(), samples.end());
+        std::vector<JournalRecord> last = sampleRunWithoutClears(50);
+        const std::vector<JournalRecord> objectEmptied = textRecords(TextChunk::Kind::Object, QString());
+        last.insert(last.end(), objectEmptied.begin(), objectEmptied.end());
+        const std::vector<std::vector<JournalRecord>> groups{first, sampleRunWithoutClears(100), last};
+        const QByteArray whole = blocksJournalBytes(Start, groups);
+        writeJournalFile(path(), whole);
+        RunDetails want = set;
+        want.object.clear();
+
+        const std::optional<JournalScan> end = readJournalEnd(path());
+        QVERIFY(end);
+        QCOMPARE(end->details, want);
+        JournalScan scan;
+        compareBits(readAll(path(), &scan), joined(groups));
+        QCOMPARE(scan.details, want);
+
+        QByteArray damaged = whole;
+        const qint64 firstPayload = JournalFormat::HeaderSize + JournalBlock::HeaderSize;
+        damaged[firstPayload + 5] = char(damaged[firstPayload + 5] ^ 0x10);
+        writeJournalFile(path(), damaged);
+        readAll(path(), &scan);
+        QCOMPARE(scan.damagedBlocks, 1);
+        QCOMPARE(scan.details, want);
+        QVERIFY(detailPieces > 3); // the comment took several pieces
     }
 
     // Cut anywhere in its last block, the journal gives back the blocks before it; cut back,

@@ -70,6 +70,49 @@ private slots:
         compareStores(gotStore, store);
     }
 
+    // Notes and details are kept with the run: a recovery brings them back, and a journal begun
+    // again for the side that stays keeps the chart's notes and the details as they are now.
+    void notesAndDetailsGoWithTheRun()
+    {
+        const RunDetails before{QStringLiteral("Jan Nowak"), QStringLiteral("filar 3"), {}};
+        const RunDetails after{QStringLiteral("Anna Wiśniewska"), QStringLiteral("filar 3"), QStringLiteral("po zalaniu")};
+        const ChartNote note{0, 0.5, QStringLiteral("zalanie fundamentu — 12 m³")};
+        {
+            RunJournal journal(path());
+            journal.setDetails(before); // before anything is journaled: it waits for the first record
+            ChartData chart;
+            RegisterStore store;
+            feed(journal, sampleRun(50), chart, store);
+            journal.chartNote(note);
+        }
+        {
+            RunJournal journal(path());
+            QVERIFY(journal.leftOver());
+            ChartData chart;
+            RegisterStore store;
+            const JournalScan scan = journal.rebuild(chart, store);
+            QCOMPARE(scan.details, before);
+            QVERIFY(chart.notes() == std::vector<ChartNote>{note});
+            QVERIFY(store.size() > 0);
+            QVERIFY(journal.goOnAfter(scan));
+            journal.setDetails(after);
+            const qsizetype keptBefore = kept().size();
+            journal.registerCleared(); // unsaved: kept aside, the chart going on in a new journal
+            QCOMPARE(kept().size(), keptBefore + 1);
+        }
+        RunJournal journal(path());
+        QVERIFY(journal.leftOver());
+        ChartData chart;
+        RegisterStore store;
+        const JournalScan scan = journal.rebuild(chart, store);
+        QCOMPARE(scan.details, after);
+        QVERIFY(chart.notes() == std::vector<ChartNote>{note});
+        QCOMPARE(store.size(), qint64(0));
+        const std::optional<JournalScan> end = readJournalEnd(path());
+        QVERIFY(end);
+        QCOMPARE(end->details, after);
+    }
+
     // A recovered journal ends like any other: at a clean exit, or when both sides are
     // emptied, even with nothing added since; and a clear is its first new record if it
     // comes first, so that the cleared side does not come back at the next recovery.

@@ -154,19 +154,33 @@ void MqttRunsTest::lateSampleKeepsItsRun()
     QCOMPARE(seen, (QList<QPair<QString, qint64>>{{one, 0}, {one, 1}, {two, 0}, {one, 2}, {two, 1}}));
 }
 
-// The instrument's state stays retained beside the program's: each change at once, again after
-// every connection (a broker that lost its retained messages has it back), the last one at the end.
+// The instrument's state and the run's details stay retained beside the program's: each change
+// at once, again after every connection (a broker that lost its retained messages has them
+// back), the last ones at the end.
 void MqttRunsTest::instrumentStateRetained()
 {
     MqttBroker broker;
     auto publisher = std::make_unique<MqttPublisher>();
     publisher->setInstrumentState(MqttPublisher::InstrumentState::Connected); // before publishing began
+    publisher->setRunDetails({QStringLiteral("Jan Nowak"), QStringLiteral("filar 3"), {}});
     publisher->configure(brokerAt(broker.port(), ""), "stanowisko 7");
     const QString topic = "kx520s/stanowisko_7/instrument";
+    const QString runTopic = "kx520s/stanowisko_7/run";
+    const auto runIs = [&](const QString &operatorName, const QString &object, const QString &comment) {
+        return runUntil(
+            [&] {
+                const QJsonObject run = parsed(retained(broker.port(), runTopic));
+                return run["operator"] == operatorName && run["object"] == object && run["comment"] == comment;
+            },
+            5000);
+    };
     QVERIFY(stateIs(*publisher, MqttPublisher::State::Connected));
     QVERIFY(runUntil([&] { return retained(broker.port(), topic) == "connected"; }, 5000));
+    QVERIFY(runIs("Jan Nowak", "filar 3", ""));
     publisher->setInstrumentState(MqttPublisher::InstrumentState::Lost);
     QVERIFY(runUntil([&] { return retained(broker.port(), topic) == "lost"; }, 5000));
+    publisher->setRunDetails({QStringLiteral("Anna Wiśniewska"), QStringLiteral("filar 3"), QStringLiteral("„po” zalaniu")});
+    QVERIFY(runIs("Anna Wiśniewska", "filar 3", "„po” zalaniu"));
 
     broker.stop();
     QVERIFY(stateIs(*publisher, MqttPublisher::State::Failed, 3000));
@@ -174,6 +188,7 @@ void MqttRunsTest::instrumentStateRetained()
     QVERIFY(broker.start());
     QVERIFY(stateIs(*publisher, MqttPublisher::State::Connected, 10000));
     QVERIFY(runUntil([&] { return retained(broker.port(), topic) == "lost"; }, 5000));
+    QVERIFY(runIs("Anna Wiśniewska", "filar 3", "„po” zalaniu"));
     QCOMPARE(retained(broker.port(), "kx520s/stanowisko_7/status"), QString("online"));
 
     publisher->setInstrumentState(MqttPublisher::InstrumentState::Disconnected);

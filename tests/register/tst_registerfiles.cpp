@@ -18,6 +18,8 @@ private slots:
     void padCell();
     void files_data();
     void files();
+    void detailsAfterTheSamplingLines_data();
+    void detailsAfterTheSamplingLines();
     void headerFactsOfTheRows_data();
     void headerFactsOfTheRows();
     void durationOfManyRows();
@@ -106,6 +108,32 @@ void RegisterFilesTest::files()
     const Writer write = goldenName.endsWith(".txt") ? writeRegisterTxt : writeRegisterXls;
     QCOMPARE(write(out, store, info, {}), RegisterWriteStatus::Complete);
     QCOMPARE(out.data(), golden(goldenName));
+}
+
+void RegisterFilesTest::detailsAfterTheSamplingLines_data()
+{
+    QTest::addColumn<QString>("goldenName");
+    QTest::addColumn<QByteArray>("lines"); // Windows-1250
+    QTest::newRow(".txt") << QString("three_rows.txt")
+                          << QByteArray("operator= \tAnna Wi\x9Cniewska\r\nkomentarz= \tpo zalaniu\r\n");
+    QTest::newRow(".xls") << QString("three_rows.xls")
+                          << QByteArray("operator=\tAnna Wi\x9Cniewska\r\nkomentarz=\tpo zalaniu\r\n");
+}
+
+// The filled details follow the sampling lines, a line each, the rest of the file as without them.
+void RegisterFilesTest::detailsAfterTheSamplingLines()
+{
+    QFETCH(QString, goldenName);
+    QFETCH(QByteArray, lines);
+    RegisterFileInfo info = threeRowsInfo();
+    info.details = {QStringLiteral("Anna Wiśniewska"), {}, QStringLiteral("po zalaniu")};
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const Writer write = goldenName.endsWith(".txt") ? writeRegisterTxt : writeRegisterXls;
+    QCOMPARE(write(out, threeRows(), info, {}), RegisterWriteStatus::Complete);
+    QByteArray expected = golden(goldenName);
+    expected.insert(expected.indexOf("\r\n\r\n") + 2, lines);
+    QCOMPARE(out.data(), expected);
 }
 
 void RegisterFilesTest::headerFactsOfTheRows_data()

@@ -18,8 +18,10 @@ private slots:
 void RegisterWorkbookTest::readsBackWithOpenpyxlAndLibreOffice()
 {
     QTemporaryDir dir;
+    RegisterFileInfo info = threeRowsInfo();
+    info.details = {QStringLiteral("Anna Wiśniewska"), QStringLiteral("filar 3"), {}};
     const RegisterSaveResult saved =
-        saveRegister(dir.filePath("pomiar"), QStringLiteral("Excel 2007 i nowsze (*.xlsx)"), threeRows(), threeRowsInfo());
+        saveRegister(dir.filePath("pomiar"), QStringLiteral("Excel 2007 i nowsze (*.xlsx)"), threeRows(), info);
     QVERIFY2(saved.written, qPrintable(saved.message));
     QCOMPARE(saved.path, dir.filePath("pomiar.xlsx"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pomiar.xlsx"});
@@ -58,6 +60,11 @@ void RegisterWorkbookTest::readsBackWithOpenpyxlAndLibreOffice()
              rowCells);
     QCOMPARE(book.at("Informacje", 1, 1)->value.toString(), QStringLiteral("KX520S"));
     QCOMPARE(book.at("Informacje", 4, 1)->value.toString(), QStringLiteral("3.0"));
+    QCOMPARE(book.at("Informacje", 6, 0)->value.toString(), QStringLiteral("operator"));
+    QCOMPARE(book.at("Informacje", 6, 1)->value.toString(), QStringLiteral("Anna Wiśniewska"));
+    QCOMPARE(book.at("Informacje", 7, 0)->value.toString(), QStringLiteral("obiekt"));
+    QCOMPARE(book.at("Informacje", 7, 1)->value.toString(), QStringLiteral("filar 3"));
+    QVERIFY(!book.at("Informacje", 8, 0));
 
     QString error;
     const QStringList lines = convertedByLibreOffice(saved.path, dir.path(), error);

@@ -5,6 +5,7 @@
 #include "AsystenLaczenia.h"
 #include "ChartPage.h"
 #include "DeviceLink.h"
+#include "MeasurementSession.h"
 #include "Program.h"
 #include "PtyInstrument.h"
 #include "RegisterPage.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +33,7 @@ public:
     void message(const QString &text) override { std::printf("message: %s\n", qPrintable(text)); }
     void information(const QString &text, const QString &) override { message(text); }
     bool confirm(const QString &) override { return false; }
+    std::optional<QString> textLine(const QString &, const QString &, int) override { return std::nullopt; }
     std::optional<ChosenFile> saveFile(const FileDialogRequest &) override { return std::nullopt; }
     std::optional<ChosenFile> openFile(const FileDialogRequest &) override { return std::nullopt; }
 };
@@ -119,7 +122,9 @@ int main(int argc, char *argv[])
     };
     shoot(0, "wskazniki");
     shoot(2, "wykres");
-    // Two cursors and the statistics between them.
+    // A note, as Ctrl+click puts it, two cursors and the statistics between them.
+    if (const std::optional<double> last = program.session().lastChartTime())
+        program.session().addNote(*last / 2, QStringLiteral("zawór A otwarty"));
     auto *plot = program.chart().findChild<QCustomPlot *>(QStringLiteral("Chart1"));
     clickPlot(plot, 0.3);
     clickPlot(plot, 0.7);
@@ -127,6 +132,13 @@ int main(int argc, char *argv[])
     shoot(2, "wykres-kursory");
     program.chart().findChild<QCheckBox *>(QStringLiteral("CheckBoxStatistics"))->setChecked(false);
     shoot(3, "rejestracja");
+    emit form.scheduleRequested();
+    runFor(400);
+    if (auto *schedule = form.findChild<QDialog *>(QStringLiteral("ScheduleWindow"))) {
+        const QString path = outDir + "/harmonogram.png";
+        std::printf("%s %s\n", schedule->grab().save(path) ? "written:" : "not written:", qPrintable(path));
+        schedule->hide();
+    }
     // The settings tab as the user changes it: acquisition stopped, the groups unlocked.
     form.SpeedButton11Click();
     shoot(1, "urzadzenie");
