@@ -361,22 +361,31 @@ void Program::wireSchedule()
     // recorded stays.
     ScheduledRecording::Actions actions;
     actions.start = [this](const ScheduleSettings &settings) {
-        if (settings.chart)
+        if (settings.chart && !session_->recording())
             session_->record();
-        if (settings.autoRegister)
+        if (settings.autoRegister) {
+            if (!autoRegisterBefore_)
+                autoRegisterBefore_ = registerPage_->autoRegister();
             registerPage_->setAutoRegister(true);
+        }
         if (!link_->acquisition().GO && link_->connection().deviceFound)
             form1->SpeedButton10Click();
     };
     actions.stop = [this](const ScheduleSettings &settings) {
         if (settings.chart && session_->recording())
             session_->pauseRecording();
-        if (settings.autoRegister)
-            registerPage_->setAutoRegister(false);
+        // "autoodczyt" goes back to what it was before the schedule.
+        if (const std::optional<bool> before = std::exchange(autoRegisterBefore_, std::nullopt))
+            registerPage_->setAutoRegister(*before);
     };
     schedule_ = std::make_unique<ScheduledRecording>(std::move(actions));
     QObject::connect(session_.get(), &MeasurementSession::sampleTaken, schedule_.get(),
                      &ScheduledRecording::sampleTaken);
+    // Started while no instrument was connected: the sampling begins once one is.
+    QObject::connect(asystent.get(), &TAsystentForm::connected, schedule_.get(), [this] {
+        if (schedule_->schedule().phase() == RecordingSchedule::Phase::Recording && !link_->acquisition().GO)
+            form1->SpeedButton10Click();
+    });
     QObject::connect(form1.get(), &TForm1::scheduleRequested, schedule_.get(), [this] {
         if (!scheduleWindow_) {
             scheduleWindow_ = std::make_unique<ScheduleWindow>(*schedule_, ScheduleSettings::load(UserSettings()),

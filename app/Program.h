@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class UserDialogs;
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<MqttSettingsKeeper> mqttKeeper_;
     std::unique_ptr<ScheduledRecording> schedule_;
     std::unique_ptr<ScheduleWindow> scheduleWindow_; // the main window its parent only for placement
+    std::optional<bool> autoRegisterBefore_;          // "autoodczyt" before the schedule turned it on
     bool publishingChosen_ = false; // the stored publishing settings are not wanted
     /// False when config.ini exists but could not be read: it is then left as it is.
     bool settingsWritable_ = true;

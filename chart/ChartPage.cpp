@@ -90,7 +90,8 @@ ChartPage::ChartPage(UserDialogs &dialogs, TKonigLiniiForm &lines, MeasurementSe
     ui->ButtonNotes->setMenu(new QMenu(ui->ButtonNotes));
     connect(ui->ButtonNotes->menu(), &QMenu::aboutToShow, this, &ChartPage::fillNotesMenu);
     connect(plot, &ChartPlot::noteRequested, this, [this](double x) { addNote(x); });
-    connect(&session, &MeasurementSession::noteAdded, this, &ChartPage::scheduleRedraw);
+    // At once, so that a picture taken right after shows the note.
+    connect(&session, &MeasurementSession::noteAdded, plot, &ChartPlot::redraw);
     connect(&lines, &TKonigLiniiForm::outputLinesChanged, this, &ChartPage::updateReadoutFormat);
     updateReadoutFormat();
     // The points the cursors sat on are gone with the chart's.

@@ -374,7 +374,9 @@ bool ChartPlot::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (press->button() == Qt::LeftButton && (press->modifiers() & Qt::ControlModifier) &&
             plot->axisRect()->rect().contains(at)) {
-            emit noteRequested(plot->xAxis->pixelToCoord(at.x()));
+            // The note's dialog opens once the press is handled, not inside it with the mouse grabbed.
+            const double x = plot->xAxis->pixelToCoord(at.x());
+            QTimer::singleShot(0, this, [this, x] { emit noteRequested(x); });
             return true;
         }
     }

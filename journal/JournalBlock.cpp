@@ -68,6 +68,13 @@ public:
         if (record.text.last)
             whole_[field] = pending_[field];
     }
+    bool any() const
+    {
+        for (const std::vector<JournalRecord> &field : whole_)
+            if (field.size() > 1 || (field.size() == 1 && field.front().text.bytes[0] != 0))
+                return true;
+        return false;
+    }
     /// The copies a block begins with: the fields that are not empty.
     void copies(std::vector<JournalRecord> &out) const
     {
@@ -90,6 +97,7 @@ struct Encoder::Context {
     std::array<std::vector<quint32>, LastType + 1> groups;
     DetailCopies details;
     std::vector<JournalRecord> copies;
+    int blocksSinceCopies = 0;
     ~Context() { ZSTD_freeCCtx(zstd); }
 };
 
@@ -114,6 +122,7 @@ std::optional<Header> decodeHeader(const unsigned char *bytes)
     Header h;
     h.payloadSize = qFromLittleEndian<quint32>(bytes + 4);
     h.records = qFromLittleEndian<quint32>(bytes + 8);
+    h.flags = qFromLittleEndian<quint32>(bytes + 12);
     h.summary.chartPoints = qFromLittleEndian<quint64>(bytes + 16);
     h.summary.registerRows = qFromLittleEndian<quint64>(bytes + 24);
     h.summary.lastTime = qFromLittleEndian<double>(bytes + 32);
@@ -137,7 +146,9 @@ void Encoder::encode(const JournalRecord *records, std::size_t count, JournalSum
     constexpr std::size_t Size = JournalFormat::FieldsSize;
     Context &c = *m_context;
     for (std::size_t first = 0; first < count;) {
-        c.details.copies(c.copies);
+        c.copies.clear();
+        if (c.blocksSinceCopies++ % CopiesEvery == 0)
+            c.details.copies(c.copies);
         const std::size_t own = std::min(MaxRecords - c.copies.size(), count - first);
         const std::size_t n = c.copies.size() + own;
         c.fields.resize(n * Size);
@@ -177,7 +188,7 @@ void Encoder::encode(const JournalRecord *records, std::size_t count, JournalSum
         std::memcpy(header, Magic, sizeof Magic);
         qToLittleEndian(quint32(payload), header + 4);
         qToLittleEndian(quint32(n), header + 8);
-        qToLittleEndian(quint32(0), header + 12);
+        qToLittleEndian(c.details.any() ? HasDetails : quint32(0), header + 12);
         qToLittleEndian(quint64(summary.chartPoints), header + 16);
         qToLittleEndian(quint64(summary.registerRows), header + 24);
         qToLittleEndian(summary.lastTime, header + 32);

@@ -12,7 +12,9 @@
 
 /// The blocks of a version 2 journal, after its header (docs/run-store.md describes them for
 /// other programs). A block, little-endian:
-///   header, 48 bytes: magic "KXB1", payload size u32, record count u32, reserved u32, then the
+///   header, 48 bytes: magic "KXB1", payload size u32, record count u32, flags u32 (bit 0: the
+///     run has details as of the block's end; they are found from the last block backwards, at
+///     the latest in a block that begins with copies of them, one in every CopiesEvery), then the
 ///     journal's summary as it stands after the block's records (chart points u64, register rows
 ///     u64, last acquisition time f64), the payload's CRC-32, the CRC-32 of the 44 bytes before;
 ///   payload: one zstd frame of the block's records, laid out in columns (JournalBlock.cpp);
@@ -28,10 +30,14 @@ constexpr std::size_t MaxRecords = std::size_t(1) << 16;
 constexpr std::size_t MaxLength = std::size_t(4) << 20;
 constexpr unsigned char Magic[4] = {'K', 'X', 'B', '1'};
 constexpr unsigned char EndMagic[4] = {'K', 'X', 'B', 'E'};
+/// A writer's first block, and every so many after it, begins with copies of the run's details.
+constexpr int CopiesEvery = 64;
+constexpr quint32 HasDetails = 1;
 
 struct Header {
     quint32 payloadSize = 0;
     quint32 records = 0;
+    quint32 flags = 0;
     JournalSummary summary; ///< without its start, which is the journal header's
     quint32 payloadCrc = 0;
 
@@ -51,8 +57,9 @@ public:
     Encoder &operator=(const Encoder &) = delete;
 
     /// Appends to `out` the blocks of `count` records, at most MaxRecords each; `summary` counts
-    /// them as they go, and each block carries it as it stands after the block. Each block
-    /// begins with copies of the run's details as the records before it left them.
+    /// them as they go, and each block carries it as it stands after the block. The first block,
+    /// and one in every CopiesEvery, begins with copies of the run's details as the records
+    /// before it left them.
     void encode(const JournalRecord *records, std::size_t count, JournalSummary &summary,
                 std::vector<unsigned char> &out);
 

@@ -177,7 +177,7 @@ std::optional<JournalScan> readJournalEnd(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || !readExactly(file, 0, header.data(), qint64(header.size())))
         return std::nullopt;
     const auto start = JournalFormat::decodeHeader(header.data());
-    if (!start || start->version != JournalFormat::BlocksVersion)
+    if (!start || start->version == JournalFormat::RecordsVersion)
         return std::nullopt;
     JournalScan scan;
     scan.valid = true;
@@ -186,30 +186,50 @@ std::optional<JournalScan> readJournalEnd(const QString &path)
     if (scan.fileLength == qint64(header.size()))
         return scan;
 
-    unsigned char trailer[JournalBlock::TrailerSize];
-    if (!readExactly(file, scan.fileLength - qint64(sizeof trailer), trailer, qint64(sizeof trailer)))
-        return std::nullopt;
-    const std::optional<quint32> length = JournalBlock::decodeTrailer(trailer);
-    if (!length || *length > JournalBlock::MaxLength || qint64(*length) > scan.fileLength - qint64(header.size()))
-        return std::nullopt;
-    std::vector<unsigned char> block(*length);
-    if (!readExactly(file, scan.fileLength - *length, block.data(), qint64(block.size())))
-        return std::nullopt;
-    const std::optional<JournalBlock::Header> last = block.size() >= JournalBlock::HeaderSize
-                                                         ? JournalBlock::decodeHeader(block.data())
-                                                         : std::nullopt;
-    std::vector<JournalRecord> records;
-    if (!last || last->length() != qint64(*length) ||
-        !JournalBlock::Decoder().decode(*last, block.data() + JournalBlock::HeaderSize, records))
-        return std::nullopt;
+    // The last block tells the summary; the details, when the run has any, are in the blocks from
+    // the last one with copies of them (at most JournalBlock::CopiesEvery back) to the end.
+    JournalBlock::Decoder decoder;
+    std::vector<std::vector<JournalRecord>> walked; // newest first
+    for (qint64 end = scan.fileLength; end > qint64(header.size());) {
+        unsigned char trailer[JournalBlock::TrailerSize];
+        if (!readExactly(file, end - qint64(sizeof trailer), trailer, qint64(sizeof trailer)))
+            return std::nullopt;
+        const std::optional<quint32> length = JournalBlock::decodeTrailer(trailer);
+        if (!length || *length > JournalBlock::MaxLength || qint64(*length) > end - qint64(header.size()))
+            return std::nullopt;
+        std::vector<unsigned char> block(*length);
+        if (!readExactly(file, end - *length, block.data(), qint64(block.size())))
+            return std::nullopt;
+        const std::optional<JournalBlock::Header> sound = block.size() >= JournalBlock::HeaderSize
+                                                              ? JournalBlock::decodeHeader(block.data())
+                                                              : std::nullopt;
+        std::vector<JournalRecord> records;
+        if (!sound || sound->length() != qint64(*length) ||
+            !decoder.decode(*sound, block.data() + JournalBlock::HeaderSize, records)) {
+            if (walked.empty())
+                return std::nullopt; // the last block must be whole: the list trusts its summary
+            break;                   // damage further back: the details as far as they were found
+        }
+        if (walked.empty()) {
+            scan.summary.chartPoints = sound->summary.chartPoints;
+            scan.summary.registerRows = sound->summary.registerRows;
+            scan.summary.lastTime = sound->summary.lastTime;
+            if (!(sound->flags & JournalBlock::HasDetails))
+                return scan;
+        }
+        const bool copies = !records.empty() && records.front().type == JournalRecord::Type::Text &&
+                            records.front().text.copy;
+        walked.push_back(std::move(records));
+        if (copies)
+            break;
+        end -= *length;
+    }
     DetailsReader details;
-    for (const JournalRecord &record : records)
-        if (record.type == JournalRecord::Type::Text)
-            details.add(record.text);
+    for (auto block = walked.rbegin(); block != walked.rend(); ++block)
+        for (const JournalRecord &record : *block)
+            if (record.type == JournalRecord::Type::Text)
+                details.add(record.text);
     scan.details = details.details();
-    scan.summary.chartPoints = last->summary.chartPoints;
-    scan.summary.registerRows = last->summary.registerRows;
-    scan.summary.lastTime = last->summary.lastTime;
     return scan;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 JournalRecord JournalRecord::chartPoint(const ChartSample &point)
@@ -139,7 +140,7 @@ void encodeFields(const JournalRecord &record, unsigned char *out)
         break;
     case JournalRecord::Type::Text: {
         const TextChunk &t = record.text;
-        put(at, quint8(quint8(t.kind) | (t.copy ? 0x40 : 0) | (t.last ? 0x80 : 0)));
+        put(at, quint8(quint8(t.kind) | (t.first ? 0x10 : 0) | (t.copy ? 0x40 : 0) | (t.last ? 0x80 : 0)));
         put(at, quint16(t.run));
         std::memcpy(at, t.bytes.data(), 12);
         at += 12;
@@ -198,15 +199,18 @@ std::optional<JournalRecord> decodeFields(const unsigned char *bytes)
     case JournalRecord::Type::Text: {
         TextChunk &t = r.text;
         const quint8 kind = bits & 0x0F;
-        if (kind < quint8(TextChunk::Kind::Note) || kind > quint8(TextChunk::Kind::Comment) || (bits & 0x30))
+        if (kind < quint8(TextChunk::Kind::Note) || kind > quint8(TextChunk::Kind::Comment) || (bits & 0x20))
             return std::nullopt;
         t.kind = TextChunk::Kind(kind);
+        t.first = bits & 0x10;
         t.copy = bits & 0x40;
         t.last = bits & 0x80;
         t.run = flags;
         std::memcpy(t.bytes.data(), at, 12);
         at += 12;
         t.x = take<double>(at);
+        if (!std::isfinite(t.x))
+            return std::nullopt;
         std::memcpy(t.bytes.data() + 12, at, TextChunk::Capacity - 12);
         break;
     }
@@ -236,7 +240,8 @@ HeaderBytes encodeHeader(qint64 startLocalMs, quint16 version)
 std::optional<Header> decodeHeader(const unsigned char *bytes)
 {
     const quint16 version = qFromLittleEndian<quint16>(bytes + 4);
-    if (std::memcmp(bytes, Magic, sizeof Magic) != 0 || (version != RecordsVersion && version != BlocksVersion) ||
+    if (std::memcmp(bytes, Magic, sizeof Magic) != 0 ||
+        (version != RecordsVersion && version != UntextedBlocksVersion && version != BlocksVersion) ||
         qFromLittleEndian<quint32>(bytes + HeaderSize - 4) != crc32(bytes, HeaderSize - 4))
         return std::nullopt;
     return Header{qFromLittleEndian<qint64>(bytes + 8), version};

@@ -16,6 +16,7 @@ struct TextChunk {
     static constexpr std::size_t Capacity = 28; ///< UTF-8 bytes a piece holds, zero-padded
 
     Kind kind = Kind::Note;
+    bool first = true; ///< the text begins with this piece
     bool last = true;  ///< the text ends with this piece
     bool copy = false; ///< a detail repeated at a block's start, so that the last block names them all
     ChartRun run = 0;  ///< of a note
@@ -57,7 +58,7 @@ struct JournalRecord {
 /// time i64 and 8 zero bytes; last the CRC-32 of the preceding 40 bytes. A chart gap holds its
 /// time alone, in the time field; a chart clock its chart time in the time field and the
 /// clock's UTC ms as an i64 after it. A text piece holds its kind (1-4) in bits 0-3 of the bits,
-/// 0x40 for a copy and 0x80 for the last piece, its run in the u16, its x in the time field and
+/// 0x10 for the first piece, 0x40 for a copy and 0x80 for the last piece, its run in the u16, its x in the time field and
 /// its 28 bytes in the value field and the 16 after the time. Journals written before runs
 /// were told apart hold run 0.
 ///
@@ -68,7 +69,8 @@ constexpr std::size_t RecordSize = 44; ///< bytes per record in a version 1 jour
 constexpr std::size_t FieldsSize = 40; ///< a record without its CRC
 constexpr std::size_t HeaderSize = 24;
 constexpr quint16 RecordsVersion = 1;
-constexpr quint16 BlocksVersion = 2;
+constexpr quint16 BlocksVersion = 3; ///< blocks that may hold text pieces
+constexpr quint16 UntextedBlocksVersion = 2; ///< blocks without, read as version 3
 constexpr unsigned char Magic[4] = {'K', 'X', 'J', '1'};
 
 using RecordBytes = std::array<unsigned char, RecordSize>;

@@ -18,6 +18,7 @@ std::vector<JournalRecord> textRecords(TextChunk::Kind kind, const QString &text
         record.text.kind = kind;
         record.text.run = run;
         record.text.x = x;
+        record.text.first = at == 0;
         record.text.last = end == utf8.size();
         std::memcpy(record.text.bytes.data(), utf8.constData() + at, std::size_t(end - at));
         records.push_back(record);
@@ -40,13 +41,23 @@ std::vector<JournalRecord> detailRecords(const RunDetails &details)
 
 std::optional<QString> TextAssembler::add(const TextChunk &piece)
 {
-    QByteArray &text = gathering_[std::size_t(quint8(piece.kind) - 1) * 2 + (piece.copy ? 1 : 0)];
+    // A text whose end was lost (a crash between its pieces, a damaged block) is dropped when the
+    // next one begins, rather than joined to it.
+    std::optional<QByteArray> &text = gathering_[std::size_t(quint8(piece.kind) - 1) * 2 + (piece.copy ? 1 : 0)];
+    if (piece.first)
+        text = QByteArray();
+    if (!text)
+        return std::nullopt; // the rest of a text whose beginning was lost
     const char *bytes = piece.bytes.data();
-    text.append(bytes, qsizetype(std::find(bytes, bytes + TextChunk::Capacity, '\0') - bytes));
+    text->append(bytes, qsizetype(std::find(bytes, bytes + TextChunk::Capacity, '\0') - bytes));
+    if (text->size() > MaxBytes) {
+        text.reset();
+        return std::nullopt;
+    }
     if (!piece.last)
         return std::nullopt;
-    const QString whole = QString::fromUtf8(text);
-    text.clear();
+    const QString whole = QString::fromUtf8(*text);
+    text.reset();
     return whole;
 }
 

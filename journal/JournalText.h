@@ -22,11 +22,15 @@ std::vector<JournalRecord> detailRecords(const RunDetails &details);
 /// may be parted by a block's copies, so originals and copies of each kind gather apart.
 class TextAssembler {
 public:
-    /// The text the piece completes; empty while it is not the last one.
+    /// The text the piece completes; empty while it is not the last one, and for the pieces of a
+    /// text whose first or last piece is missing.
     std::optional<QString> add(const TextChunk &piece);
 
+    /// Longer than any text the program writes: a longer one is not a text of ours.
+    static constexpr qsizetype MaxBytes = 4096;
+
 private:
-    std::array<QByteArray, 8> gathering_; // (kind - 1) * 2 + copy
+    std::array<std::optional<QByteArray>, 8> gathering_; // (kind - 1) * 2 + copy
 };
 
 /// The run's details as the texts read so far set them.

@@ -22,6 +22,15 @@ void JournalWriter::append(const JournalRecord &record)
         m_queue.push_back(record);
 }
 
+void JournalWriter::append(const std::vector<JournalRecord> &records)
+{
+    if (m_failed.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard lock(m_mutex);
+    if (!m_stopping)
+        m_queue.insert(m_queue.end(), records.begin(), records.end());
+}
+
 void JournalWriter::finish()
 {
     // The name goes now, so that a new journal may take it at once; a thread still writing

@@ -68,6 +68,9 @@ public:
     JournalWriter &operator=(const JournalWriter &) = delete;
 
     void append(const JournalRecord &record);
+    /// Records that belong together (the pieces of a text), queued at once so that one flush
+    /// writes them all.
+    void append(const std::vector<JournalRecord> &records);
     /// The run ended cleanly (exit, or both chart and register cleared): the file is removed
     /// at once.
     void finish();

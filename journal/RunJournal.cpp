@@ -230,8 +230,7 @@ void RunJournal::registerRow(const RegisterRow &row)
 void RunJournal::chartNote(const ChartNote &note)
 {
     chartUnsaved_ = true;
-    for (const JournalRecord &piece : textRecords(TextChunk::Kind::Note, note.text, note.run, note.x))
-        append(piece);
+    append(textRecords(TextChunk::Kind::Note, note.text, note.run, note.x));
 }
 
 void RunJournal::setDetails(const RunDetails &details)
@@ -244,8 +243,7 @@ void RunJournal::setDetails(const RunDetails &details)
     if (!writer_)
         openWriter();
     else
-        for (const JournalRecord &piece : detailRecords(details_))
-            writer_->append(piece);
+        writer_->append(detailRecords(details_));
 }
 
 void RunJournal::chartCleared()
@@ -370,6 +368,16 @@ void RunJournal::append(const JournalRecord &record)
         writer_->append(record);
 }
 
+void RunJournal::append(const std::vector<JournalRecord> &records)
+{
+    if (off_)
+        return;
+    if (!writer_)
+        openWriter();
+    if (writer_)
+        writer_->append(records);
+}
+
 void RunJournal::openWriter(JournalWriter::Seed seed)
 {
     if (off_)
@@ -388,8 +396,7 @@ void RunJournal::openWriter(JournalWriter::Seed seed)
         std::move(sink), start, [this](const QString &reason) { emit stopped(reason); },
         JournalWriter::DefaultFlushPeriod, std::move(seed), std::move(retired_));
     if (!details_.empty())
-        for (const JournalRecord &piece : detailRecords(details_))
-            writer_->append(piece);
+        writer_->append(detailRecords(details_));
 }
 
 void RunJournal::stop(const QString &reason)

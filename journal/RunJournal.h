@@ -100,6 +100,7 @@ signals:
 
 private:
     void append(const JournalRecord &record);
+    void append(const std::vector<JournalRecord> &records);
     void clearSide(JournalRecord::Type type);
     bool journalExists() const { return writer_ || nextOpen_ == JournalOpen::Continue; }
     /// Stops writing, leaving what was appended in the file.

@@ -272,6 +272,11 @@ void RegisterPage::setAutoRegister(bool on)
     ui->CheckBox16->setChecked(on);
 }
 
+bool RegisterPage::autoRegister() const
+{
+    return ui->CheckBox16->isChecked();
+}
+
 void RegisterPage::CheckBox16Click()
 {
     ui->BitBtn5->setEnabled(!ui->CheckBox16->isChecked());

@@ -52,6 +52,7 @@ public:
     void CheckBox12Click();
     /// "autoodczyt" ticked or not, as by a click: by the recording schedule.
     void setAutoRegister(bool on);
+    bool autoRegister() const;
 
     const RegisterTableModel &table() const { return *model; }
     /// The file growing with the register ("Zapisuj na bieżąco do pliku..."), empty while none is.

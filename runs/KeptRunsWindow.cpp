@@ -41,7 +41,7 @@ QTreeWidgetItem *item(const KeptRun &run)
         row->setText(Operator, details.operatorName);
         row->setText(Object, details.object);
         if (!details.comment.isEmpty())
-            for (const int column : {Start, Operator, Object})
+            for (const int column : {Operator, Object})
                 row->setToolTip(column, details.comment);
     } else {
         row->setText(Start, QDir::toNativeSeparators(QFileInfo(run.file.path).fileName()));
@@ -52,8 +52,8 @@ QTreeWidgetItem *item(const KeptRun &run)
     for (const int right : {Points, Rows, Size})
         row->setTextAlignment(right, Qt::AlignRight | Qt::AlignVCenter);
     row->setData(Start, Qt::UserRole, run.file.path);
-    if (row->toolTip(Start).isEmpty())
-        row->setToolTip(Start, QDir::toNativeSeparators(run.file.path));
+    row->setToolTip(Start, QDir::toNativeSeparators(run.file.path) +
+                               (run.scan.details.comment.isEmpty() ? QString() : "\n" + run.scan.details.comment));
     if (!run.file.journal || run.scan.summary.empty())
         row->setFlags(Qt::NoItemFlags);
     return row;

@@ -42,10 +42,22 @@ RecordingSchedule::Step RecordingSchedule::arm(const ScheduleSettings &settings,
     const qint64 nowMs = now.toMSecsSinceEpoch();
     if (!settings.startAt)
         return start(nowMs);
-    QDateTime at = now; // in now's time zone
-    at.setTime(*settings.startAt);
+    // The day's date and the time set, in now's time zone; a time the clocks skip when summer time
+    // begins is the hour after it.
+    const auto on = [&](const QDate &day) {
+        QDateTime at = now;
+        at.setDate(day);
+        at.setTime(*settings.startAt);
+        if (!at.isValid()) {
+            at = now;
+            at.setDate(day);
+            at.setTime(settings.startAt->addSecs(3600));
+        }
+        return at;
+    };
+    QDateTime at = on(now.date());
     if (at < now)
-        at = at.addDays(1);
+        at = on(now.date().addDays(1));
     phase_ = Phase::Waiting;
     startMs_ = at.toMSecsSinceEpoch();
     return startMs_ <= nowMs ? start(nowMs) : Step::None;

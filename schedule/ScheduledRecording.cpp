@@ -12,10 +12,16 @@ ScheduledRecording::ScheduledRecording(Actions actions, Clock clock, QObject *pa
 
 void ScheduledRecording::arm(const ScheduleSettings &settings)
 {
-    // A schedule under way ends as the operator would end it, before the new one begins.
-    carryOut(schedule_.cancel());
+    const bool wasRecording = schedule_.phase() == RecordingSchedule::Phase::Recording;
+    const ScheduleSettings before = schedule_.settings();
+    const RecordingSchedule::Step step = schedule_.arm(settings, clock_());
     timer_->start();
-    carryOut(schedule_.arm(settings, clock_()));
+    // Armed again while recording: starting at once, the recording goes on under the new
+    // schedule; waiting, it ends first.
+    if (wasRecording && step != RecordingSchedule::Step::Start)
+        actions_.stop(before);
+    if (step == RecordingSchedule::Step::Start)
+        actions_.start(settings);
     emit changed();
 }
 

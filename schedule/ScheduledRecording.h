@@ -14,6 +14,8 @@ class ScheduledRecording : public QObject {
     Q_OBJECT
 
 public:
+    /// What starting and stopping do; start may come again while recording (the schedule armed
+    /// anew), and then goes on with the recording.
     struct Actions {
         std::function<void(const ScheduleSettings &)> start;
         std::function<void(const ScheduleSettings &)> stop;

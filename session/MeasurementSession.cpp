@@ -1,5 +1,7 @@
 #include "MeasurementSession.h"
 
+#include <cmath>
+
 MeasurementSession::MeasurementSession(AcquisitionClock clock, QObject *parent)
     : QObject(parent), clock_(std::move(clock))
 {
@@ -191,13 +193,26 @@ void MeasurementSession::setDetails(const RunDetails &details)
 bool MeasurementSession::addNote(double x, const QString &text)
 {
     const QString line = QString(text).remove(QChar(0)).simplified().left(NoteMaxLength);
-    if (!lastPoint_ || line.isEmpty())
+    if (!lastPoint_ || line.isEmpty() || !std::isfinite(x))
         return false;
-    const ChartNote note{lastPoint_->run, x, line};
+    const ChartNote note{runAt(x), x, line};
     chart_.addNote(note);
     chartSaved_.taken();
     emit noteAdded(note);
     return true;
+}
+
+ChartRun MeasurementSession::runAt(double x) const
+{
+    // The run of the point nearest at or after x in the longest series: a note put on an earlier
+    // run, before the line was lost, is dated by that run's clock.
+    const PointSeries *longest = &chart_.series(0);
+    for (int i = 1; i < ChartData::SeriesCount; ++i)
+        if (chart_.series(i).size() > longest->size())
+            longest = &chart_.series(i);
+    if (longest->empty())
+        return lastPoint_->run;
+    return ChartRun(longest->run(std::min(longest->lowerBound(x), longest->size() - 1)));
 }
 
 std::optional<double> MeasurementSession::lastChartTime() const

@@ -70,8 +70,8 @@ public:
     /// Who measured what, from now on; the fields are tidied to a line each.
     void setDetails(const RunDetails &details);
     const RunDetails &details() const { return details_; }
-    /// Puts a note at acquisition time x of the chart's newest run. Nothing is put, and false
-    /// returned, while the chart has no points or when the text is blank.
+    /// Puts a note at acquisition time x, on the run of the chart's points there. Nothing is put,
+    /// and false returned, while the chart has no points or when the text is blank.
     bool addNote(double x, const QString &text);
     /// Where a note put "now" goes: the acquisition time of the chart's newest point.
     std::optional<double> lastChartTime() const;
@@ -127,6 +127,8 @@ private:
     /// The chart's run of a sample stamped under `base`; none for one stamped before the chart
     /// began again.
     std::optional<ChartRun> chartRun(const TimeBase &base);
+    /// The chart's run at acquisition time x.
+    ChartRun runAt(double x) const;
     /// Keeps the chart's points dated: a new anchor where the acquisition time left the clock.
     void anchorClock(ChartRun run, double x, qint64 utcMs);
 

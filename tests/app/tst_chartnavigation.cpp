@@ -194,7 +194,7 @@ void ChartNavigationTest::notesPutListedAndDrawn()
 
     f.dialogs.lines = {QStringLiteral("zawór A otwarty")};
     QTest::mouseClick(plot, Qt::LeftButton, Qt::ControlModifier, at20);
-    QCOMPARE(f.session.chart().notes().size(), std::size_t(1));
+    QTRY_COMPARE(f.session.chart().notes().size(), std::size_t(1)); // asked once the click is handled
     const ChartNote first = f.session.chart().notes()[0];
     QVERIFY(std::abs(first.x - 20) < 0.5);
     QCOMPARE(first.text, QStringLiteral("zawór A otwarty"));
@@ -202,7 +202,9 @@ void ChartNavigationTest::notesPutListedAndDrawn()
              QStringLiteral("…Notatka|Notatka w chwili %1 s:").arg(QLocale().toString(first.x, 'f', 3)));
     QCOMPARE(f.page.findChild<ChartPlot *>()->cursors().cursor(0), std::nullopt); // no cursor placed
 
+    const qsizetype asked = f.dialogs.shown.size();
     QTest::mouseClick(plot, Qt::LeftButton, Qt::ControlModifier, at20); // cancelled: nothing
+    QTRY_COMPARE(f.dialogs.shown.size(), asked + 1);
     f.dialogs.lines = {QStringLiteral("   ")};
     f.page.addNote(); // blank: nothing
     f.dialogs.lines = {QStringLiteral("koniec")};

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The list says what the rebuild would find; a journal of blocks says it in its last block,
     // which is trusted for the list as its checksum holds.
     const std::optional<std::vector<KeptRun>> listed = readKeptRuns(kept);
-    const bool endSays = scan.version == JournalFormat::BlocksVersion && readJournalEnd(path).has_value();
+    const bool endSays = scan.version != JournalFormat::RecordsVersion && readJournalEnd(path).has_value();
     if (!listed || listed->size() != 1 || listed->front().file.journal != scan.valid ||
         (!endSays && listed->front().scan.summary.registerRows != scan.summary.registerRows))
         __builtin_trap();
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // sound one goes.
     const bool sound = scan.valid && scan.goodLength == scan.fileLength;
     const bool endsWhole =
-        scan.version == JournalFormat::BlocksVersion
+        scan.version != JournalFormat::RecordsVersion
             ? endSays
             : (scan.fileLength - qint64(JournalFormat::HeaderSize)) % qint64(JournalFormat::RecordSize) == 0;
     KeptRunLimits limits;

@@ -196,20 +196,31 @@ private slots:
         QCOMPARE(got, std::optional(text));
     }
 
-    // The run's details are named by every block, so that the last one tells them all, and a
-    // damaged block that held them costs nothing of them; a reading's visitor sees each once.
-    void detailsNamedByEveryBlock()
+    // The run's details are found from the end: the last block, walking back to one that begins
+    // with copies of them; a damaged block that held them costs nothing of them once copied, and
+    // a reading's visitor sees each detail once.
+    void detailsFoundFromTheEnd_data()
     {
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("fewer blocks than between copies") << 3;
+        QTest::newRow("copies further on") << JournalBlock::CopiesEvery + 3;
+    }
+    void detailsFoundFromTheEnd()
+    {
+        QFETCH(int, blocks);
         const RunDetails set{QStringLiteral("Jan Nowak"), QStringLiteral("czujnik 17"),
                              QStringLiteral("osiadanie filaru — pomiar po zalaniu, ").repeated(4)};
         std::vector<JournalRecord> first = detailRecords(set);
-        const std::size_t detailPieces = first.size();
+        QVERIFY(first.size() > 3); // the comment takes several pieces
         const std::vector<JournalRecord> samples = sampleRunWithoutClears(100);
         first.insert(first.end(), samples.begin(), samples.end());
+        std::vector<std::vector<JournalRecord>> groups{first};
+        for (int b = 2; b < blocks; ++b)
+            groups.push_back(sampleRunWithoutClears(20));
         std::vector<JournalRecord> last = sampleRunWithoutClears(50);
         const std::vector<JournalRecord> objectEmptied = textRecords(TextChunk::Kind::Object, QString());
         last.insert(last.end(), objectEmptied.begin(), objectEmptied.end());
-        const std::vector<std::vector<JournalRecord>> groups{first, sampleRunWithoutClears(100), last};
+        groups.push_back(last);
         const QByteArray whole = blocksJournalBytes(Start, groups);
         writeJournalFile(path(), whole);
         RunDetails want = set;
@@ -228,8 +239,26 @@ private slots:
         writeJournalFile(path(), damaged);
         readAll(path(), &scan);
         QCOMPARE(scan.damagedBlocks, 1);
-        QCOMPARE(scan.details, want);
-        QVERIFY(detailPieces > 3); // the comment took several pieces
+        QCOMPARE(scan.details, blocks > JournalBlock::CopiesEvery ? want : RunDetails{});
+
+        // Without details the last block says so, and nothing further is read.
+        writeJournalFile(path(), blocksJournalBytes(Start, {sampleRunWithoutClears(10)}));
+        QCOMPARE(readJournalEnd(path())->details, RunDetails{});
+    }
+
+    // A text whose end was lost (a crash between its pieces) is dropped, not joined to the next.
+    void textWithoutItsEndDropped()
+    {
+        std::vector<JournalRecord> records = textRecords(TextChunk::Kind::Note, QString(60, QLatin1Char('a')), 0, 1);
+        records.pop_back();
+        const std::vector<JournalRecord> next = textRecords(TextChunk::Kind::Note, QStringLiteral("druga"), 0, 2);
+        records.insert(records.end(), next.begin(), next.end());
+        TextAssembler assembler;
+        QStringList texts;
+        for (const JournalRecord &record : records)
+            if (const std::optional<QString> text = assembler.add(record.text))
+                texts << *text;
+        QCOMPARE(texts, QStringList{QStringLiteral("druga")});
     }
 
     // Cut anywhere in its last block, the journal gives back the blocks before it; cut back,

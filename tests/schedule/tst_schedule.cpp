@@ -118,7 +118,10 @@ private slots:
 
         recording.arm(endingAfter(ScheduleSettings::End::Never));
         QCOMPARE(starts, 2);
-        recording.arm(endingAfter(ScheduleSettings::End::Never, QTime(14, 0))); // replaces the recording one
+        recording.arm(endingAfter(ScheduleSettings::End::Duration)); // again at once: the recording goes on
+        QCOMPARE(starts, 3);
+        QCOMPARE(stops, 1);
+        recording.arm(endingAfter(ScheduleSettings::End::Never, QTime(14, 0))); // waiting: the recording ends
         QCOMPARE(stops, 2);
         recording.cancel();
         QCOMPARE(stops, 2);
@@ -133,6 +136,17 @@ private slots:
         QCOMPARE(schedule.arm(endingAfter(ScheduleSettings::End::Never, QTime(13, 0)), before),
                  RecordingSchedule::Step::None);
         const qint64 wait = (24 * 3600 + 10 * 60) * Second;
+        QCOMPARE(schedule.tick(before.toMSecsSinceEpoch() + wait - 1), RecordingSchedule::Step::None);
+        QCOMPARE(schedule.tick(before.toMSecsSinceEpoch() + wait), RecordingSchedule::Step::Start);
+    }
+
+    // 02:30 does not happen the night summer time begins: the start is the hour after, 03:30.
+    void startTimeSkippedByTheClocks()
+    {
+        RecordingSchedule schedule;
+        const QDateTime before = armedAt(QDate(2026, 3, 28));
+        schedule.arm(endingAfter(ScheduleSettings::End::Never, QTime(2, 30)), before);
+        const qint64 wait = (12 * 3600 + 40 * 60) * Second;
         QCOMPARE(schedule.tick(before.toMSecsSinceEpoch() + wait - 1), RecordingSchedule::Step::None);
         QCOMPARE(schedule.tick(before.toMSecsSinceEpoch() + wait), RecordingSchedule::Step::Start);
     }

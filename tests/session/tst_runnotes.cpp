@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 // The run's details and notes as the session keeps them: tidied to a line, told once per change,
 // notes only on a chart with points and gone with it, both taken with an adopted run.
 class TestRunNotes : public QObject {
@@ -52,6 +54,27 @@ private slots:
         QCOMPARE(session.chart().notes().size(), std::size_t(1));
         QCOMPARE(session.lastChartTime(), std::optional(2.0));
         QVERIFY(session.addNote(2.0, QStringLiteral("dalej")));
+    }
+
+    // A note goes on the run of the points where it is put: one on an earlier run is dated by it.
+    void noteOnTheRunWhereItIsPut()
+    {
+        MeasurementSession session(AcquisitionClock{.now = [] { return 0.0; }, .set = [](double) {}});
+        ChartData chart;
+        for (double x : {0.0, 1.0})
+            chart.addPoint(0, 0, x, 1);
+        for (double x : {2.0, 3.0})
+            chart.addPoint(0, 1, x, 1);
+        session.adopt(std::move(chart), RegisterStore(), 3.0);
+        QVERIFY(session.addNote(0.5, QStringLiteral("w pierwszym")));
+        QVERIFY(session.addNote(2.5, QStringLiteral("w drugim")));
+        QVERIFY(session.addNote(9, QStringLiteral("za końcem")));
+        QVERIFY(!session.addNote(std::nan(""), QStringLiteral("nigdzie")));
+        const std::vector<ChartNote> &notes = session.chart().notes();
+        QCOMPARE(notes.size(), std::size_t(3));
+        QCOMPARE(notes[0].run, ChartRun(0));
+        QCOMPARE(notes[1].run, ChartRun(1));
+        QCOMPARE(notes[2].run, ChartRun(1));
     }
 };
 
