@@ -356,26 +356,27 @@ void RunJournal::end()
     runStart_.reset();
 }
 
-void RunJournal::append(const JournalRecord &record)
+JournalWriter *RunJournal::writerToAppend()
 {
     // While the file is being rebuilt from, a record would start a new journal over it; what
     // the run takes meanwhile is replaced by the rebuilt run anyway.
     if (off_)
-        return;
+        return nullptr;
     if (!writer_)
         openWriter();
-    if (writer_)
-        writer_->append(record);
+    return writer_.get();
+}
+
+void RunJournal::append(const JournalRecord &record)
+{
+    if (JournalWriter *writer = writerToAppend())
+        writer->append(record);
 }
 
 void RunJournal::append(const std::vector<JournalRecord> &records)
 {
-    if (off_)
-        return;
-    if (!writer_)
-        openWriter();
-    if (writer_)
-        writer_->append(records);
+    if (JournalWriter *writer = writerToAppend())
+        writer->append(records);
 }
 
 void RunJournal::openWriter(JournalWriter::Seed seed)

@@ -99,6 +99,8 @@ signals:
     void stopped(const QString &reason);
 
 private:
+    /// The writer, begun when none is yet; none while journaling is off.
+    JournalWriter *writerToAppend();
     void append(const JournalRecord &record);
     void append(const std::vector<JournalRecord> &records);
     void clearSide(JournalRecord::Type type);
