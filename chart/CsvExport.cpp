@@ -133,6 +133,12 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
     if (!notes.empty())
         titles << QStringLiteral("notatka");
     LineWriter line(format);
+    // The run's details, when entered, head the file a line each, before the titles.
+    for (const auto &[label, text] : chart.details().filled()) {
+        line.text(label + QLatin1Char(format.separator) + csvField(text, format.separator));
+        if (!line.write(out, reason))
+            return false;
+    }
     line.text(titles.join(QLatin1Char(format.separator)));
     if (!line.write(out, reason))
         return false;

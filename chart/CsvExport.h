@@ -17,6 +17,7 @@ class QIODevice;
 /// "Index,Czujnik 0 X,Czujnik 0 czas UTC,Czujnik 0 czas lokalny,Czujnik 0 Y,…", with empty
 /// fields where a series has no point. UTC is "…Z", the local time ISO 8601 with its offset.
 /// A chart with notes has a last column "notatka": each note on the first line at or after its time.
+/// The run's details, when entered, come first, a line each ("operator,Jan Nowak").
 /// `progress` hears of the lines written now and then; false from it abandons the file.
 using CsvProgress = std::function<bool(qint64 done, qint64 total)>;
 bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress = {},

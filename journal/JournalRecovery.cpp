@@ -87,7 +87,9 @@ JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &
             break;
         }
     };
-    return readJournal(path, visit, progress);
+    JournalScan scan = readJournal(path, visit, progress);
+    chart.setDetails(scan.details); // for the files the rebuilt chart is exported to
+    return scan;
 }
 
 QString keptRunsFolder(const QString &journalPath)

@@ -314,17 +314,22 @@ private slots:
             QCOMPARE(lines[0].trimmed().split(',').size(), lines[1].trimmed().split(',').size());
     }
 
+    // A note or a detail with the separator or a quote is quoted; the details head the file.
     void csvNoteWithTheSeparatorQuoted()
     {
         ChartData chart;
         usualSamples(chart);
         chart.addNote({0, 0, QStringLiteral("zawór \"A\"; 2,5 obrotu")});
+        chart.setDetails({QStringLiteral("Jan Nowak"), {}, QStringLiteral("a; b")});
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QString reason;
         QVERIFY(writeCsv(chart, buffer, reason, {}, CsvFormat::semicolonAndComma()));
         const QList<QByteArray> lines = buffer.data().split('\n');
-        QVERIFY(lines[1].trimmed().endsWith(toWindows1250(QStringLiteral(";\"zawór \"\"A\"\"; 2,5 obrotu\""))));
+        QCOMPARE(lines[0].trimmed(), QByteArray("operator;Jan Nowak"));
+        QCOMPARE(lines[1].trimmed(), QByteArray("komentarz;\"a; b\""));
+        QVERIFY(lines[2].startsWith("Index;"));
+        QVERIFY(lines[3].trimmed().endsWith(toWindows1250(QStringLiteral(";\"zawór \"\"A\"\"; 2,5 obrotu\""))));
     }
 
     // A spreadsheet of the user's locale opens the file directly; points at the same times share

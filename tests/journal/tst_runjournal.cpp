@@ -106,6 +106,7 @@ private slots:
         RegisterStore store;
         const JournalScan scan = journal.rebuild(chart, store);
         QCOMPARE(scan.details, after);
+        QCOMPARE(chart.details(), after); // for the files it is exported to
         QVERIFY(chart.notes() == std::vector<ChartNote>{note});
         QCOMPARE(store.size(), qint64(0));
         const std::optional<JournalScan> end = readJournalEnd(path());
