@@ -111,6 +111,8 @@ SequenceTick DeviceLink::connectionStep(ConnectionSequence &sequence)
     pacingInputsChanged();
     if (tick.request)
         sender_.SendRead(*tick.request);
+    if (tick.finished)
+        identified_ = InstrumentIdentity::of(device_);
     return tick;
 }
 
@@ -119,6 +121,8 @@ void DeviceLink::beginResuming()
     connection_.deviceFound = false;
     device_.Recv = ParamFlags{};
     device_.deviceType = DeviceUnknown;
+    // Read again so that another instrument of the same type is told from the lost one.
+    device_.hwVersion = device_.swVersion = 0;
     pacingInputsChanged();
 }
 

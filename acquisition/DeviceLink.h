@@ -4,6 +4,7 @@
 #include "ConnectionSequence.h"
 #include "ConnectionState.h"
 #include "DeviceState.h"
+#include "InstrumentIdentity.h"
 #include "ParameterSync.h"
 #include "ReplyHandler.h"
 #include "RequestSender.h"
@@ -72,8 +73,10 @@ public:
     /// One tick of a connection sequence run over the link's state; its request is sent.
     SequenceTick connectionStep(ConnectionSequence &sequence);
     /// The line came back after a loss: nothing known of the instrument counts any more, not
-    /// even its sensors, so that it is identified and read in full.
+    /// even its sensors and versions, so that it is identified and read in full.
     void beginResuming();
+    /// The instrument as the last connection sequence to finish read it.
+    const InstrumentIdentity &identifiedInstrument() const { return identified_; }
     /// While the program waits for a lost instrument to come back.
     void setAwaitingReturn(bool waiting) { connection_.awaitingReturn = waiting; }
 
@@ -182,6 +185,7 @@ private:
     TrafficTrace *trace_ = nullptr;
     ConnectionState connection_;
     DeviceState device_;
+    InstrumentIdentity identified_;
     ChannelState channels_;
     // The pacer and what it decides by, shared with the pacing threads.
     struct PacingInputs {

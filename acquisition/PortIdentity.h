@@ -18,8 +18,9 @@ struct PortIdentity {
 /// a port the system does not list (a pseudo-terminal).
 PortIdentity identityOf(const QString &name, const QList<PresentPort> &present);
 
-/// The name under which the same adapter is present again: the one with the same serial
-/// number; without one, the one with the same vendor and product ids at the same USB path.
-/// A port with no USB identity is known only by its name, which is then to be tried (it may
-/// not be listed). Empty while the adapter is not back; another adapter is never taken.
+/// The name under which the same adapter is present again: the one with the same serial number,
+/// vendor and product ids, preferably in the same USB socket; without a serial number, the one
+/// with the same ids in the same socket. A port with no USB identity is known only by its name,
+/// which is then to be tried (it may not be listed). Empty while the adapter is not back;
+/// another adapter is never taken.
 std::optional<QString> returnedName(const PortIdentity &was, const QList<PresentPort> &present);

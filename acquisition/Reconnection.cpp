@@ -54,7 +54,7 @@ void Reconnection::instrumentLost()
         return;
     // What the instrument last confirmed: a change not yet written at the loss counts as the user's.
     wantedAtLoss_ = link_.device().Stan;
-    typeAtLoss_ = link_.device().deviceType;
+    instrumentAtLoss_ = link_.identifiedInstrument();
     // Before anyone learns of the close, so that it is not reported as the end of the connection.
     link_.setAwaitingReturn(true);
     link_.suspendAcquisition();
@@ -104,14 +104,8 @@ void Reconnection::resumeStep()
         return;
     }
     const SequenceTick tick = link_.connectionStep(sequence_);
-    if (tick.completedStep == WizardFirstWait && link_.device().deviceType != typeAtLoss_) {
-        const DeviceState &device = link_.device();
-        giveUp(QStringLiteral("Po ponownym podłączeniu zgłosiło się inne urządzenie (%1 zamiast %2).\n"
-                              "Pomiary nie zostaną wznowione; połącz się z nim przez asystenta.")
-                   .arg(modelName(device.deviceType).value_or(QStringLiteral("<nierozpoznane>")),
-                        modelName(typeAtLoss_).value_or(QStringLiteral("<nierozpoznane>"))));
+    if (!sameInstrument(tick.completedStep))
         return;
-    }
     if (tick.finished) {
         const qint64 absentMs = since_.elapsed();
         setState(State::Idle);
@@ -126,6 +120,25 @@ void Reconnection::resumeStep()
     }
     if (resumingFor_.elapsed() > ResumeLimitMs)
         retryLater(RetryPauseMs);
+}
+
+bool Reconnection::sameInstrument(int completedStep)
+{
+    // The type is known first and ends the waiting at once; versions and sensors follow it.
+    InstrumentIdentity answering = instrumentAtLoss_;
+    if (completedStep == WizardFirstWait)
+        answering.type = link_.device().deviceType;
+    else if (completedStep == WizardSensors)
+        answering = InstrumentIdentity::of(link_.device());
+    else
+        return true;
+    const QString difference = identityDifference(instrumentAtLoss_, answering);
+    if (difference.isEmpty())
+        return true;
+    giveUp(QStringLiteral("Po ponownym podłączeniu zgłosiło się inne urządzenie (%1).\n"
+                          "Pomiary nie zostaną wznowione; połącz się z nim przez asystenta.")
+               .arg(difference));
+    return false;
 }
 
 void Reconnection::retryLater(int pauseMs)

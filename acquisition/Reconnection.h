@@ -2,6 +2,7 @@
 
 #include "ConnectionSequence.h"
 #include "DeviceParams.h"
+#include "InstrumentIdentity.h"
 #include "PortIdentity.h"
 #include "PortList.h"
 
@@ -16,8 +17,8 @@ class UserDialogs;
 /// Takes a lost instrument up again: when the line fails under a connected instrument, the run
 /// is kept, the same adapter is watched for, and once it is back the port is reopened, the
 /// instrument identified and read as the wizard would, without its window, and the acquisition
-/// goes on as it was. Another adapter is never taken, and another type of instrument ends the
-/// waiting. Switched off, a loss ends the connection as a requested close does.
+/// goes on as it was. Another adapter is never taken, and another instrument (another type,
+/// versions or sensors than it had when it connected) ends the waiting. Switched off, a loss ends the connection as a requested close does.
 class Reconnection : public QObject {
     Q_OBJECT
 
@@ -58,6 +59,9 @@ private:
     void portClosed(bool lost);
     void lookForReturn();
     void resumeStep();
+    /// Whether the instrument answering is still taken for the lost one after `completedStep`;
+    /// when not, the waiting ends with what differed.
+    bool sameInstrument(int completedStep);
     /// Closes a port opened for resuming, without the close's message, and waits again after `pause` ms.
     void retryLater(int pauseMs);
     void giveUp(const QString &why);
@@ -72,7 +76,7 @@ private:
     State state_ = State::Idle;
     PortIdentity identity_;
     DeviceParams wantedAtLoss_;
-    int32_t typeAtLoss_ = 0;
+    InstrumentIdentity instrumentAtLoss_;
     ConnectionSequence sequence_;
     QElapsedTimer since_;
     QElapsedTimer resumingFor_;

@@ -197,6 +197,11 @@ void PortListTest::theSameAdapterComesBack_data()
         port.usbPath = usbPath;
         return port;
     };
+    auto madeBy = [](PresentPort port, quint16 vendor, quint16 product) {
+        port.vendorId = vendor;
+        port.productId = product;
+        return port;
+    };
     const PresentPort unnumbered = withSerial(adapter, "");
     QTest::newRow("same serial, same name") << adapter << QList{adapter} << "ttyUSB0";
     QTest::newRow("same serial, new name, another socket")
@@ -204,6 +209,11 @@ void PortListTest::theSameAdapterComesBack_data()
     QTest::newRow("another adapter under the old name") << adapter << QList{withSerial(adapter, "B2")} << "";
     QTest::newRow("another adapter beside the returned one")
         << adapter << QList{withSerial(adapter, "B2"), renamed(adapter, "ttyUSB1")} << "ttyUSB1";
+    QTest::newRow("same serial, another make") << adapter << QList{madeBy(adapter, 0x10c4, 0xea60)} << "";
+    QTest::newRow("same serial twice: the one in the socket it left")
+        << adapter << QList{at(renamed(adapter, "ttyUSB1"), "1-3"), renamed(adapter, "ttyUSB2")} << "ttyUSB2";
+    QTest::newRow("same serial, another make in its socket")
+        << adapter << QList{madeBy(adapter, 0x10c4, 0xea60), at(renamed(adapter, "ttyUSB3"), "1-4")} << "ttyUSB3";
     QTest::newRow("not back") << adapter << QList<PresentPort>{} << "";
     QTest::newRow("no serial: same ids at the same socket")
         << unnumbered << QList{renamed(unnumbered, "ttyUSB2")} << "ttyUSB2";
@@ -212,7 +222,8 @@ void PortListTest::theSameAdapterComesBack_data()
         << PresentPort{"ttyS0", "", "", ""} << QList<PresentPort>{} << "COM1";
 }
 
-// The adapter that comes back is the one that went: by serial number, else by ids and socket,
+// The adapter that comes back is the one that went: by serial number and ids, the socket it left
+// first, else by ids and socket,
 // else (a built-in port, a pseudo-terminal) by its name; another adapter is never taken.
 void PortListTest::theSameAdapterComesBack()
 {

@@ -1,12 +1,15 @@
 #include "ConnectionSequence.h"
 #include "DeviceSnapshot.h"
 #include "FrameBuilders.h"
+#include "InstrumentIdentity.h"
 #include "ProtocolFrame.h"
 #include "ReplyHandler.h"
 
 #include <QtTest>
 
 using namespace kx;
+
+Q_DECLARE_METATYPE(InstrumentIdentity)
 
 namespace {
 
@@ -66,6 +69,8 @@ private slots:
     void finishAdoptsReportedValuesButResolutions();
     void forgetParametersKeepsPresenceAndResolutions();
     void resumingKeepsWhatTheUserChanged();
+    void anotherInstrumentIsNamed_data();
+    void anotherInstrumentIsNamed();
 };
 
 void SequenceTest::identificationStartsIt()
@@ -232,6 +237,36 @@ void SequenceTest::resumingKeepsWhatTheUserChanged()
         if (const SequenceTick t = sequence.tick(device, connection); t.request)
             answer(device, *t.request);
     QCOMPARE(device.Set.PK2, device.Stan.PK2);
+}
+
+void SequenceTest::anotherInstrumentIsNamed_data()
+{
+    QTest::addColumn<InstrumentIdentity>("now");
+    QTest::addColumn<QString>("difference");
+    const InstrumentIdentity lost{DeviceKX520S, 10, 12, {true, true, true}};
+    const auto changed = [&](const std::function<void(InstrumentIdentity &)> &change) {
+        InstrumentIdentity identity = lost;
+        change(identity);
+        return identity;
+    };
+    QTest::newRow("the same") << lost << "";
+    QTest::newRow("type") << changed([](auto &i) { i.type = DeviceKX520Q; }) << "KX520Q zamiast KX520S";
+    QTest::newRow("unknown type") << changed([](auto &i) { i.type = DeviceUnknown; }) << "<nierozpoznane> zamiast KX520S";
+    QTest::newRow("hardware") << changed([](auto &i) { i.hwVersion = 11; }) << "wersja sprzętu 1.1 zamiast 1.0";
+    QTest::newRow("software") << changed([](auto &i) { i.swVersion = 13; }) << "wersja oprogramowania 1.3 zamiast 1.2";
+    QTest::newRow("a sensor fewer") << changed([](auto &i) { i.sensors[1] = false; }) << "czujniki 0, 2 zamiast 0, 1, 2";
+    QTest::newRow("no sensors") << changed([](auto &i) { i.sensors = {}; }) << "czujniki żadnych zamiast 0, 1, 2";
+    QTest::newRow("all at once") << InstrumentIdentity{DeviceVN6R, 20, 30, {false, false, true}}
+                                 << "VN6R zamiast KX520S, wersja sprzętu 2.0 zamiast 1.0, wersja oprogramowania 3.0 "
+                                    "zamiast 1.2, czujniki 2 zamiast 0, 1, 2";
+}
+
+// What differs is named, the type first, so that the user knows why the run did not go on.
+void SequenceTest::anotherInstrumentIsNamed()
+{
+    QFETCH(InstrumentIdentity, now);
+    QFETCH(QString, difference);
+    QCOMPARE(identityDifference({DeviceKX520S, 10, 12, {true, true, true}}, now), difference);
 }
 
 QTEST_APPLESS_MAIN(SequenceTest)

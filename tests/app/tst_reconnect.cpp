@@ -1,124 +1,14 @@
-#include "AsystenLaczenia.h"
-#include "ChartPage.h"
-#include "Com_debugger.h"
-#include "ConfigText.h"
-#include "DeviceLink.h"
-#include "EventLoop.h"
-#include "Main.h"
-#include "MeasurementSession.h"
-#include "Program.h"
 #include "ProtocolFrame.h"
-#include "PtyInstrument.h"
-#include "Reconnection.h"
-#include "RecordingDialogs.h"
+#include "ReconnectRig.h"
 #include "RegisterPage.h"
 #include "ScheduledRecording.h"
-#include "ScopedWorkDir.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
-#include <memory>
-#include <mutex>
-
 namespace {
-
-constexpr int AbsenceMs = 3000;
-const QString kWaitingText = "Utracono połączenie z urządzeniem – czekam na ponowne podłączenie (od ";
-
-/// The program connected to a simulated instrument behind a link that stays when the
-/// instrument is unplugged and plugged back in, as a device's stable name does. The ports the
-/// system lists are the test's to say, so that an adapter can be given a USB identity.
-struct Rig {
-    QTemporaryDir links;
-    const std::string link = links.filePath("kxlink").toStdString();
-    ScopedWorkDir dir;
-    PtyInstrument sim{link};
-    RecordingDialogs dialogs;
-    std::unique_ptr<Program> program;
-    std::mutex portsMutex;
-    QList<PresentPort> present;
-
-    explicit Rig(const QString &portName = "kxlink", const QList<PresentPort> &listed = {})
-    {
-        present = listed;
-        dir.write("config.ini", configText(portName));
-        program = std::make_unique<Program>(dialogs);
-        // Every short name leads to the instrument's link: which names count is the listing's to say.
-        program->link().setDevicePaths(
-            [this](const char *name) { return QString::fromLatin1(name).startsWith("kx") ? link : std::string(); });
-        program->reconnection().setPorts([this] {
-            std::lock_guard lock(portsMutex);
-            return present;
-        });
-    }
-
-    void list(const QList<PresentPort> &ports)
-    {
-        std::lock_guard lock(portsMutex);
-        present = ports;
-    }
-
-    TForm1 &form() { return program->main(); }
-    DeviceLink &device() { return program->link(); }
-    const MeasurementSession &session() { return program->session(); }
-    QLabel *banner() { return form().findChild<QLabel *>("connectionBanner"); }
-    QString status() { return form().findChild<QLabel *>("Label66")->text(); }
-
-    /// Connected at start-up, the chart recording, every sample registered, sampling every
-    /// 100 ms or continuously.
-    bool sampling(bool continuous = false)
-    {
-        form().findChild<QCheckBox *>("CheckBox18")->setChecked(continuous);
-        form().show();
-        if (!runUntil([&] { return device().connection().deviceFound; }, 15000))
-            return false;
-        for (const char *box : {"CheckBox1", "CheckBox2", "CheckBox3"})
-            form().findChild<QCheckBox *>(box)->setChecked(true);
-        // The panel's resolutions are written while stopped: a write left over would be no loss's doing.
-        const DeviceState &state = device().device();
-        if (!runUntil(
-                [&] {
-                    return std::equal(std::begin(state.Set.Res), std::end(state.Set.Res), std::begin(state.Stan.Res));
-                },
-                5000))
-            return false;
-        program->chart().SpeedButton15Click();
-        form().SpeedButton10Click();
-        return runUntil([&] { return session().rows().size() >= 10; }, 5000);
-    }
-
-    /// Unplugs the instrument for `ms`, then plugs it back in.
-    bool unplugFor(int ms, const std::function<void()> &meanwhile = {})
-    {
-        sim.disconnect();
-        if (!runUntil([&] { return !device().connection().portOpen; }, 3000))
-            return false;
-        QElapsedTimer away;
-        away.start();
-        if (meanwhile)
-            meanwhile();
-        runUntil([] { return false; }, int(std::max<qint64>(0, ms - away.elapsed())));
-        return sim.reconnect();
-    }
-
-    bool resumed(int withinMs = 8000)
-    {
-        return runUntil([&] { return device().connection().deviceFound && !program->reconnection().waiting(); },
-                        withinMs);
-    }
-
-    QString monitorText() { return program->monitor().findChild<QPlainTextEdit *>("Memo1")->toPlainText(); }
-};
 
 /// The register's times in order: consecutive samples, with one step as long as the absence.
 void checkRowsFollowTheClock(const RegisterStore &rows, double absenceSeconds, double leastStep)
@@ -145,12 +35,6 @@ private slots:
     void init() { QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland)); }
     void resumesAfterTheAdapterComesBack_data();
     void resumesAfterTheAdapterComesBack();
-    void anotherAdapterIsNotTaken();
-    void anotherInstrumentEndsTheWaiting();
-    void waitingSwitchedOffEndsTheRun();
-    void stopEndsTheWaiting();
-    void disconnectingByHandEndsTheWaiting_data();
-    void disconnectingByHandEndsTheWaiting();
     void switchIsKeptPerUser();
     void scheduleRunsAcrossAnUnplug();
 };
@@ -250,108 +134,6 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     // A new name is the port from now on, kept at close.
     rig.form().closeUnasked();
     QVERIFY(rig.dir.read("config.ini").contains(("domyslny_port_com= " + nameAfter).toUtf8()));
-}
-
-void ReconnectTest::anotherAdapterIsNotTaken()
-{
-    const PresentPort ours{"kxusb0", "USB serial", "maker", "A1", 0x0403, 0x6001, "1-1.2"};
-    Rig rig("kxusb0", {ours});
-    QVERIFY(rig.sampling());
-    QVERIFY(rig.unplugFor(500, [&] {
-        // Another adapter of the same make, in another socket: it leads to the instrument too,
-        // so a mistaken take would connect.
-        rig.list({{"kxusb1", "USB serial", "maker", "B2", 0x0403, 0x6001, "1-1.3"}});
-    }));
-    QTest::qWait(2500);
-    QVERIFY(rig.program->reconnection().waiting());
-    QVERIFY(!rig.device().connection().portOpen);
-    rig.list({{"kxusb2", "USB serial", "maker", "B2", 0x0403, 0x6001, "1-1.3"}, {ours}});
-    QVERIFY(rig.resumed());
-    QCOMPARE(rig.device().connection().portName(), QString("kxusb0"));
-    QVERIFY(rig.dialogs.shown.isEmpty());
-}
-
-void ReconnectTest::anotherInstrumentEndsTheWaiting()
-{
-    Rig rig;
-    QVERIFY(rig.sampling());
-    QVERIFY(rig.unplugFor(500, [&] { rig.sim.setIdentity("KQ5"); }));
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.program->reconnection().waiting(), 8000);
-    QTRY_COMPARE(rig.dialogs.shown.size(), 1);
-    QVERIFY2(rig.dialogs.shown[0].startsWith("Po ponownym podłączeniu zgłosiło się inne urządzenie (KX520Q zamiast "
-                                             "KX520S)"),
-             qPrintable(rig.dialogs.shown[0]));
-    QTRY_VERIFY(!rig.device().connection().portOpen);
-    QVERIFY(!rig.banner()->isVisible());
-    QVERIFY(!rig.device().acquisition().GO);
-    QVERIFY(rig.form().findChild<QGroupBox *>("GroupBox6")->isEnabled()); // the run is over
-    QTest::qWait(300);
-    QCOMPARE(rig.dialogs.shown.size(), 1); // the close that follows brings no box of its own
-}
-
-// Switched off, a loss ends the connection as before: its message, and the run's clock stops.
-void ReconnectTest::waitingSwitchedOffEndsTheRun()
-{
-    Rig rig;
-    rig.program->reconnection().setEnabled(false);
-    QVERIFY(rig.sampling());
-    rig.sim.disconnect();
-    QTRY_COMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port kxlink"});
-    QVERIFY(!rig.banner()->isVisible());
-    const double stoppedAt = rig.device().acquisitionTime();
-    QTest::qWait(400);
-    QCOMPARE(rig.device().acquisitionTime(), stoppedAt);
-    QVERIFY(!rig.device().acquisition().GO);
-    QTRY_COMPARE(rig.status(), QString("nie wykryto"));
-    QVERIFY(rig.sim.reconnect());
-    QTest::qWait(1000);
-    QVERIFY(!rig.device().connection().portOpen);
-}
-
-void ReconnectTest::stopEndsTheWaiting()
-{
-    Rig rig;
-    QVERIFY(rig.sampling());
-    rig.sim.disconnect();
-    QTRY_VERIFY(rig.program->reconnection().waiting());
-    rig.form().SpeedButton11Click();
-    QVERIFY(!rig.program->reconnection().waiting());
-    QVERIFY(!rig.banner()->isVisible());
-    QVERIFY(rig.sim.reconnect());
-    QTest::qWait(1000);
-    QVERIFY(!rig.device().connection().portOpen);
-    QVERIFY(rig.dialogs.shown.isEmpty());
-}
-
-void ReconnectTest::disconnectingByHandEndsTheWaiting_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Rozłącz in the connection window") << "wizard";
-    QTest::newRow("komunikacja → rozłącz") << "menu";
-}
-
-// The user disconnecting while the program waits has the last word: the waiting ends, the run
-// with it, and the instrument coming back is not taken.
-void ReconnectTest::disconnectingByHandEndsTheWaiting()
-{
-    QFETCH(QString, how);
-    Rig rig;
-    QVERIFY(rig.sampling());
-    QVERIFY(!rig.form().findChild<QGroupBox *>("GroupBox6")->isEnabled());
-    rig.sim.disconnect();
-    QTRY_VERIFY(rig.program->reconnection().waiting());
-    if (how == "wizard")
-        rig.program->wizard().BitBtn4Click();
-    else
-        rig.form().rozcz1Click();
-    QVERIFY(!rig.program->reconnection().waiting());
-    QVERIFY(!rig.banner()->isVisible());
-    QVERIFY(!rig.device().acquisition().GO);
-    QVERIFY(rig.form().findChild<QGroupBox *>("GroupBox6")->isEnabled());
-    QVERIFY(rig.sim.reconnect());
-    QTest::qWait(1000);
-    QVERIFY(!rig.device().connection().portOpen);
-    QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.shown.join(" / ")));
 }
 
 // The menu's switch is the user's: kept in the per-user settings, not in config.ini.
