@@ -40,6 +40,12 @@ DeviceLink::~DeviceLink()
 
 int DeviceLink::open(const QString &portName, int32_t baudRate, bool quiet)
 {
+    // A port still open is replaced, not lost: its worker ends here, and its closing must not
+    // reach those who would take it for the end of the connection opened now.
+    serialPort.close();
+    if (connection_.portOpen)
+        forgetPort();
+    ++opening_;
     connection_.setPortName(portName);
     serialPort.setReadSize(64);
     quietPending_ = quiet;
@@ -326,7 +332,8 @@ void DeviceLink::OnPortEvent(Tserial_event *port, int event)
         // Read now: the port may be opened anew before the notification is handled.
         const bool lost = event == Tserial_event::PortClosed && port->endedByLoss();
         QMetaObject::invokeMethod(
-            this, [this, event, lost] { portNotification(event, lost); }, Qt::QueuedConnection);
+            this, [this, event, lost, opening = opening_.load()] { portNotification(event, lost, opening); },
+            Qt::QueuedConnection);
         break;
     }
     case Tserial_event::WriteDone: {
@@ -351,24 +358,29 @@ void DeviceLink::OnPortEvent(Tserial_event *port, int event)
     }
 }
 
-void DeviceLink::portNotification(int event, bool lost)
+void DeviceLink::portNotification(int event, bool lost, unsigned opening)
 {
+    if (opening != opening_)
+        return; // from a port replaced since
     if (event == Tserial_event::PortOpened) {
         connection_.portOpen = true;
         emit opened(std::exchange(quietPending_, false));
     } else {
-        // Cleared before anyone is told: nothing may take the port for open, nor the instrument
-        // for reachable, any more.
         const bool wasConnected = connection_.deviceFound;
-        connection_.portOpen = false;
-        connection_.deviceFound = false;
-        if (reload_.running()) {
-            reload_.abort();
-            reloadTimer_->stop();
-        }
+        forgetPort(); // before anyone is told
         if (lost && wasConnected)
             emit instrumentLost();
         emit closed(lost);
+    }
+}
+
+void DeviceLink::forgetPort()
+{
+    connection_.portOpen = false;
+    connection_.deviceFound = false;
+    if (reload_.running()) {
+        reload_.abort();
+        reloadTimer_->stop();
     }
 }
 

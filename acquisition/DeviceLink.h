@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -168,7 +169,9 @@ signals:
     void parametersReloaded();
 
 private:
-    void portNotification(int event, bool lost);
+    void portNotification(int event, bool lost, unsigned opening);
+    /// Nothing may take the port for open, nor the instrument for reachable, any more.
+    void forgetPort();
     void HandleReply(const uint8_t *p);
     void HandleMeasurement(const uint8_t *p, size_t n, const Arrival &arrival);
     /// Worker thread: when a burst has just arrived; a measurement lets the next continuous
@@ -201,5 +204,8 @@ private:
     ConnectionSequence reload_;
     QTimer *reloadTimer_;
     bool quietPending_ = false;
+    // Counts the opens: what the worker of an earlier one reports on its way out is late news
+    // of a connection already replaced. Read by the worker thread.
+    std::atomic<unsigned> opening_{0};
     std::unique_ptr<WakeThread> wake_; // last: its passes use everything above
 };

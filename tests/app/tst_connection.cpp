@@ -131,6 +131,8 @@ private slots:
     void otherTypeWarnsOnceAndCompletes();
     void silentInstrumentShowsFailureAndLateReplyResumes();
     void abortClosesThePort();
+    void abortBeforeTheOpenOpensNothing();
+    void wizardTakesOverThePortOpenedByHand();
     void secondConnectSkipsWhatIsKnown();
     void startUpConnectionActsOnceAfterFailure();
     void servicePathMessages();
@@ -279,6 +281,35 @@ void ConnectionTest::abortClosesThePort()
     QCOMPARE(rig.wizard().wizardStep(), 0);
     QVERIFY(!rig.wizardChild<QPushButton>("BitBtn2")->isVisibleTo(&rig.wizard()));
     QTRY_COMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port " + rig.port()});
+}
+
+void ConnectionTest::abortBeforeTheOpenOpensNothing()
+{
+    Rig rig(false);
+    rig.sim.startRequestLog();
+    rig.wizard().BitBtn3Click();
+    rig.wizard().BitBtn2Click(); // within the moment the rows stay readable before the open
+    QTest::qWait(400);
+    QVERIFY(!rig.program->link().port().running());
+    QVERIFY(!rig.program->link().connection().portOpen);
+    QVERIFY(rig.sim.requestLog().empty());
+    QVERIFY(!Rig::timer(&rig.wizard(), "Timer1")->isActive());
+    QVERIFY(rig.markIs(5, kFailedMark));
+}
+
+void ConnectionTest::wizardTakesOverThePortOpenedByHand()
+{
+    Rig rig(false);
+    rig.form().pocz1Click();
+    QTRY_COMPARE(rig.dialogs.shown, QStringList{"OK|Otwarto port " + rig.port() + "\n Predkosc: 57600 kb/s"});
+    rig.wizard().BitBtn3Click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    // The port left behind closes on the way; that is no news for the connection made after it.
+    QTest::qWait(300);
+    QCOMPARE(rig.dialogs.shown.size(), 1);
+    QVERIFY(rig.program->link().connection().portOpen);
+    QVERIFY(rig.program->link().port().running());
+    QVERIFY(rig.markIs(23, kDoneMark));
 }
 
 void ConnectionTest::secondConnectSkipsWhatIsKnown()
