@@ -45,6 +45,8 @@ int DeviceLink::open(const QString &portName, int32_t baudRate, bool quiet)
     serialPort.close();
     if (connection_.portOpen)
         forgetPort();
+    if (std::exchange(awaitingEndsAtClose_, false))
+        connection_.awaitingReturn = false;
     ++opening_;
     connection_.setPortName(portName);
     serialPort.setReadSize(64);
@@ -63,6 +65,16 @@ int DeviceLink::open(const QString &portName, int32_t baudRate, bool quiet)
 void DeviceLink::close()
 {
     serialPort.close();
+}
+
+void DeviceLink::endAwaitingReturn(bool closePort)
+{
+    if (closePort && connection_.portOpen) {
+        awaitingEndsAtClose_ = true;
+        serialPort.close();
+    } else {
+        connection_.awaitingReturn = false;
+    }
 }
 
 void DeviceLink::disconnectInstrument()
@@ -371,6 +383,8 @@ void DeviceLink::portNotification(int event, bool lost, unsigned opening)
         if (lost && wasConnected)
             emit instrumentLost();
         emit closed(lost);
+        if (std::exchange(awaitingEndsAtClose_, false))
+            connection_.awaitingReturn = false;
     }
 }
 

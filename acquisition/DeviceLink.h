@@ -78,8 +78,15 @@ public:
     void beginResuming();
     /// The instrument as the last connection sequence to finish read it.
     const InstrumentIdentity &identifiedInstrument() const { return identified_; }
-    /// While the program waits for a lost instrument to come back.
-    void setAwaitingReturn(bool waiting) { connection_.awaitingReturn = waiting; }
+    /// The instrument was lost and is waited for: the port's closing is not the end of the
+    /// connection.
+    void awaitReturn() { connection_.awaitingReturn = true; }
+    /// The lost instrument answers again on its port: the connection goes on.
+    void returnResumed() { connection_.awaitingReturn = false; }
+    /// No more waiting for the lost instrument. With `closePort`, the port opened to resume it
+    /// closes, and its closing is reported while the waiting still stands: nobody takes it for
+    /// the end of a connection, whatever the order in which they were connected.
+    void endAwaitingReturn(bool closePort);
 
     // The instrument's parameters.
 
@@ -204,6 +211,7 @@ private:
     ConnectionSequence reload_;
     QTimer *reloadTimer_;
     bool quietPending_ = false;
+    bool awaitingEndsAtClose_ = false;
     // Counts the opens: what the worker of an earlier one reports on its way out is late news
     // of a connection already replaced. Read by the worker thread.
     std::atomic<unsigned> opening_{0};

@@ -5,6 +5,7 @@
 #include "UserDialogs.h"
 
 #include <QTimer>
+#include <utility>
 
 namespace {
 constexpr int WatchMs = 250;
@@ -56,7 +57,7 @@ void Reconnection::instrumentLost()
     wantedAtLoss_ = link_.device().Stan;
     instrumentAtLoss_ = link_.identifiedInstrument();
     // Before anyone learns of the close, so that it is not reported as the end of the connection.
-    link_.setAwaitingReturn(true);
+    link_.awaitReturn();
     link_.suspendAcquisition();
     since_.start();
     nextTryAt_ = 0;
@@ -68,14 +69,10 @@ void Reconnection::instrumentLost()
 
 void Reconnection::portClosed(bool lost)
 {
-    if (!closingOwnPort_) {
-        if (state_ == State::Resuming && !lost)
-            end(); // closed by hand while the instrument was being read again
+    if (std::exchange(closingOwnPort_, false))
         return;
-    }
-    closingOwnPort_ = false;
-    if (state_ == State::Idle)
-        link_.setAwaitingReturn(false);
+    if (state_ == State::Resuming && !lost)
+        end(); // closed by hand while the instrument was being read again
 }
 
 void Reconnection::lookForReturn()
@@ -109,7 +106,7 @@ void Reconnection::resumeStep()
     if (tick.finished) {
         const qint64 absentMs = since_.elapsed();
         setState(State::Idle);
-        link_.setAwaitingReturn(false);
+        link_.returnResumed();
         link_.resumeAcquisition();
         trace(QStringLiteral("!! Połączenie z urządzeniem przywrócone na porcie %1 po %2 s")
                   .arg(link_.connection().portName())
@@ -163,15 +160,12 @@ void Reconnection::end()
     if (state_ == State::Idle)
         return;
     sequence_.abort();
+    const bool resuming = state_ == State::Resuming;
     setState(State::Idle);
     // The run's time stops where the line was lost and the time since.
     link_.holdAcquisition();
-    if (link_.connection().portOpen) {
-        closingOwnPort_ = true; // clears the waiting once closed: no message for this close
-        link_.close();
-    } else {
-        link_.setAwaitingReturn(false);
-    }
+    // A port the user opened while the program waited stays theirs.
+    link_.endAwaitingReturn(resuming);
     trace(QStringLiteral("!! Oczekiwanie na urządzenie zakończone"));
     emit ended();
 }

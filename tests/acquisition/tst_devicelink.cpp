@@ -282,6 +282,32 @@ private slots:
         QCOMPARE(lost.size(), identified ? 1 : 0);
     }
 
+    // Whoever hears of the closing of a port opened to resume, in whatever order, hears it while
+    // the waiting still stands; the waiting is over once all have.
+    void waitingEndsAfterItsPortsClosingIsReported()
+    {
+        PtyInstrument instrument;
+        DeviceLink link;
+        link.awaitReturn();
+        QCOMPARE(link.open(QString::fromStdString(instrument.portName()), 57600, true), 0);
+        QVERIFY(runUntil([&] { return link.connection().portOpen; }, 1000));
+        QList<bool> waitingWhenTold;
+        connect(&link, &DeviceLink::closed, this, [&] { waitingWhenTold << link.connection().awaitingReturn; });
+        link.endAwaitingReturn(true);
+        QVERIFY(link.connection().awaitingReturn);
+        connect(&link, &DeviceLink::closed, this, [&] { waitingWhenTold << link.connection().awaitingReturn; });
+        QVERIFY(runUntil([&] { return !link.connection().portOpen; }, 3000));
+        QCOMPARE(waitingWhenTold, (QList<bool>{true, true}));
+        QVERIFY(!link.connection().awaitingReturn);
+
+        // Without a port of its own, the waiting ends at once and nothing closes.
+        link.awaitReturn();
+        link.endAwaitingReturn(false);
+        QVERIFY(!link.connection().awaitingReturn);
+        runFor(100);
+        QCOMPARE(waitingWhenTold.size(), 2);
+    }
+
     void hiddenMonitorGetsNothing()
     {
         Line line;

@@ -19,6 +19,7 @@ private slots:
     void stopEndsTheWaiting();
     void disconnectingByHandEndsTheWaiting_data();
     void disconnectingByHandEndsTheWaiting();
+    void openingByHandEndsTheWaiting();
 };
 
 void WaitingEndsTest::anotherAdapterIsNotTaken()
@@ -143,6 +144,23 @@ void WaitingEndsTest::disconnectingByHandEndsTheWaiting()
     QTest::qWait(1000);
     QVERIFY(!rig.device().connection().portOpen);
     QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.shown.join(" / ")));
+}
+
+// Opening the port by hand while the program waits takes over from it: the waiting ends, and the
+// port the user opened stays open.
+void WaitingEndsTest::openingByHandEndsTheWaiting()
+{
+    const PresentPort ours{"kxusb0", "USB serial", "maker", "A1", 0x0403, 0x6001, "1-1.2"};
+    Rig rig("kxusb0", {ours});
+    QVERIFY(rig.sampling());
+    QVERIFY(rig.unplugFor(300, [&] { rig.list({}); })); // back, but not listed: not taken up
+    QVERIFY(rig.program->reconnection().waiting());
+    rig.form().pocz1Click();
+    QTRY_VERIFY(!rig.program->reconnection().waiting());
+    QTest::qWait(300);
+    QVERIFY(rig.device().connection().portOpen);
+    QVERIFY(!rig.device().connection().awaitingReturn);
+    QCOMPARE(rig.dialogs.shown, QStringList{"OK|Otwarto port kxusb0\n Predkosc: 57600 kb/s"});
 }
 
 QTEST_MAIN(WaitingEndsTest)
