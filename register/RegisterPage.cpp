@@ -56,8 +56,8 @@ RegisterPage::RegisterPage(UserDialogs &dialogs, MeasurementSession &session,
                            std::function<RegisterFileInfo()> fileInfo, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::RegisterPage>()), dialogs(dialogs), session(session),
       fileInfo(std::move(fileInfo)), model(new RegisterTableModel(session.rows(), this)),
-      SaveDialog4(RememberedFileDialog::Save, saveDialogRequest()), followTimer(new QTimer(this)),
-      saveJob(new BackgroundJob(this)), liveTimer_(new QTimer(this))
+      SaveDialog4(RememberedFileDialog::Save, saveDialogRequest()), liveTimer_(new QTimer(this)),
+      followTimer(new QTimer(this)), saveJob(new BackgroundJob(this))
 {
     new JobProgress(*saveJob, QStringLiteral("Zapisywanie tabeli rejestracji pomiarów..."), this);
     ui->setupUi(this);
