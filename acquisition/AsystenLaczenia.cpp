@@ -321,6 +321,8 @@ void TAsystentForm::showCompleted(int step)
 
 void TAsystentForm::showClosed()
 {
+    if (openDue)
+        return; // the port closed on the way to the connection asked for, which shows its own rows
     if (sequence.running()) { // lost while connecting: the failure shows where it stopped
         sequence.abort();
         ShowFailureDisplay();

@@ -69,7 +69,9 @@ void DeviceLink::close()
 
 void DeviceLink::endAwaitingReturn(bool closePort)
 {
-    if (closePort && connection_.portOpen) {
+    if (reportingClose_) {
+        awaitingEndsAtClose_ = true; // once everyone has heard of the closing under way
+    } else if (closePort && connection_.portOpen) {
         awaitingEndsAtClose_ = true;
         serialPort.close();
     } else {
@@ -380,9 +382,11 @@ void DeviceLink::portNotification(int event, bool lost, unsigned opening)
     } else {
         const bool wasConnected = connection_.deviceFound;
         forgetPort(); // before anyone is told
+        reportingClose_ = true;
         if (lost && wasConnected)
             emit instrumentLost();
         emit closed(lost);
+        reportingClose_ = false;
         if (std::exchange(awaitingEndsAtClose_, false))
             connection_.awaitingReturn = false;
     }

@@ -42,7 +42,8 @@ public:
 
     /// Opens the named port (64-byte read block, 8N1) and returns the port's result code;
     /// the name becomes the link's port. The opened() that follows a quiet open says so, and
-    /// one that fails leaves nothing pending.
+    /// one that fails leaves nothing pending. A port still open is replaced: it closes without
+    /// a closed() of its own.
     int open(const QString &portName, int32_t baudRate, bool quiet);
     void close();
     /// Closes the port if open and forgets the instrument, as the wizard's disconnect does.
@@ -83,9 +84,10 @@ public:
     void awaitReturn() { connection_.awaitingReturn = true; }
     /// The lost instrument answers again on its port: the connection goes on.
     void returnResumed() { connection_.awaitingReturn = false; }
-    /// No more waiting for the lost instrument. With `closePort`, the port opened to resume it
-    /// closes, and its closing is reported while the waiting still stands: nobody takes it for
-    /// the end of a connection, whatever the order in which they were connected.
+    /// No more waiting for the lost instrument. With `closePort`, the port open (the one opened
+    /// to resume it) closes. A closing, this one or one being reported as this is called, is
+    /// reported to everyone while the waiting still stands, so that nobody takes it for the end
+    /// of a connection, whatever the order in which they were connected.
     void endAwaitingReturn(bool closePort);
 
     // The instrument's parameters.
@@ -212,6 +214,7 @@ private:
     QTimer *reloadTimer_;
     bool quietPending_ = false;
     bool awaitingEndsAtClose_ = false;
+    bool reportingClose_ = false; ///< while closed() is being emitted
     // Counts the opens: what the worker of an earlier one reports on its way out is late news
     // of a connection already replaced. Read by the worker thread.
     std::atomic<unsigned> opening_{0};

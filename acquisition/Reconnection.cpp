@@ -69,10 +69,17 @@ void Reconnection::instrumentLost()
 
 void Reconnection::portClosed(bool lost)
 {
-    if (std::exchange(closingOwnPort_, false))
+    if (std::exchange(closingOwnPort_, false) || state_ != State::Resuming)
         return;
-    if (state_ == State::Resuming && !lost)
+    if (lost) {
+        // Gone again before it answered: the loss was not reported, as the instrument was not
+        // connected yet; the watch goes on. At once, so that resuming always means a port of
+        // the program's own is open.
+        sequence_.abort();
+        setState(State::Waiting);
+    } else {
         end(); // closed by hand while the instrument was being read again
+    }
 }
 
 void Reconnection::lookForReturn()
@@ -93,13 +100,6 @@ void Reconnection::resumeStep()
 {
     if (state_ != State::Resuming)
         return;
-    if (!link_.connection().portOpen && !closingOwnPort_) {
-        // Gone again before it answered: the loss was not reported, as the instrument was not
-        // connected yet; the watch goes on.
-        sequence_.abort();
-        setState(State::Waiting);
-        return;
-    }
     const SequenceTick tick = link_.connectionStep(sequence_);
     if (!sameInstrument(tick.completedStep))
         return;

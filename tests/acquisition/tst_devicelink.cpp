@@ -288,24 +288,41 @@ private slots:
     {
         PtyInstrument instrument;
         DeviceLink link;
-        link.awaitReturn();
-        QCOMPARE(link.open(QString::fromStdString(instrument.portName()), 57600, true), 0);
-        QVERIFY(runUntil([&] { return link.connection().portOpen; }, 1000));
+        const auto openForTheReturn = [&] {
+            link.awaitReturn();
+            return link.open(QString::fromStdString(instrument.portName()), 57600, true) == 0 &&
+                   runUntil([&] { return link.connection().portOpen; }, 1000);
+        };
+        QVERIFY(openForTheReturn());
         QList<bool> waitingWhenTold;
-        connect(&link, &DeviceLink::closed, this, [&] { waitingWhenTold << link.connection().awaitingReturn; });
+        const auto tell = [&] { waitingWhenTold << link.connection().awaitingReturn; };
+        connect(&link, &DeviceLink::closed, this, tell);
         link.endAwaitingReturn(true);
         QVERIFY(link.connection().awaitingReturn);
-        connect(&link, &DeviceLink::closed, this, [&] { waitingWhenTold << link.connection().awaitingReturn; });
+        connect(&link, &DeviceLink::closed, this, tell);
         QVERIFY(runUntil([&] { return !link.connection().portOpen; }, 3000));
         QCOMPARE(waitingWhenTold, (QList<bool>{true, true}));
         QVERIFY(!link.connection().awaitingReturn);
 
+        // Ended by an observer of a closing (the user closed the port meanwhile): those told
+        // after it are still told while the waiting stands.
+        link.disconnect(this);
+        waitingWhenTold.clear();
+        QVERIFY(openForTheReturn());
+        connect(&link, &DeviceLink::closed, this, [&] { link.endAwaitingReturn(true); });
+        connect(&link, &DeviceLink::closed, this, tell);
+        link.close();
+        QVERIFY(runUntil([&] { return !link.connection().portOpen; }, 3000));
+        QCOMPARE(waitingWhenTold, QList<bool>{true});
+        QVERIFY(!link.connection().awaitingReturn);
+
         // Without a port of its own, the waiting ends at once and nothing closes.
+        QSignalSpy closed(&link, &DeviceLink::closed);
         link.awaitReturn();
         link.endAwaitingReturn(false);
         QVERIFY(!link.connection().awaitingReturn);
         runFor(100);
-        QCOMPARE(waitingWhenTold.size(), 2);
+        QCOMPARE(closed.size(), 0);
     }
 
     void hiddenMonitorGetsNothing()

@@ -2,6 +2,8 @@
 #include "ReconnectRig.h"
 
 #include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 /// How the waiting for a lost instrument ends: only the adapter and the instrument that were
@@ -20,6 +22,7 @@ private slots:
     void disconnectingByHandEndsTheWaiting_data();
     void disconnectingByHandEndsTheWaiting();
     void openingByHandEndsTheWaiting();
+    void connectingWhileResumingKeepsTheWizardsRows();
 };
 
 void WaitingEndsTest::anotherAdapterIsNotTaken()
@@ -161,6 +164,28 @@ void WaitingEndsTest::openingByHandEndsTheWaiting()
     QVERIFY(rig.device().connection().portOpen);
     QVERIFY(!rig.device().connection().awaitingReturn);
     QCOMPARE(rig.dialogs.shown, QStringList{"OK|Otwarto port kxusb0\n Predkosc: 57600 kb/s"});
+}
+
+// "Połącz" while the instrument is being read again ends the waiting: the closing of the
+// resumption's port on the way brings no box and leaves the rows "Połącz" has just shown.
+void WaitingEndsTest::connectingWhileResumingKeepsTheWizardsRows()
+{
+    Rig rig;
+    QVERIFY(rig.sampling());
+    rig.sim.disconnect();
+    QTRY_VERIFY(rig.program->reconnection().waiting());
+    rig.sim.setFaults({.silent = true}); // it opens and stays unanswered: the resumption goes on
+    QVERIFY(rig.sim.reconnect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.device().connection().portOpen, 3000);
+    QSignalSpy closed(&rig.device(), &DeviceLink::closed);
+    TAsystentForm &wizard = rig.program->wizard();
+    wizard.BitBtn3Click();
+    QVERIFY(!rig.program->reconnection().waiting());
+    QTRY_COMPARE(closed.size(), 1);
+    QVERIFY(!wizard.findChild<QLabel *>("Image5")->isHidden());
+    QVERIFY(!wizard.findChild<QLabel *>("Label3")->isHidden());
+    QVERIFY(!wizard.findChild<QPushButton *>("BitBtn3")->isEnabled());
+    QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.shown.join(" / ")));
 }
 
 QTEST_MAIN(WaitingEndsTest)
