@@ -223,7 +223,7 @@ void TAsystentForm::openPort()
     setMark(9, Mark::Pending);
     ui->BitBtn3->setEnabled(false);
     ui->BitBtn4->setEnabled(true);
-    sequence.begin();
+    link.identifyInstrument();
     setProgress(10);
     Timer1->start();
     emit openFinished(true);
@@ -243,7 +243,7 @@ void TAsystentForm::BitBtn2Click()
     for (int image = kFirstMark; image <= kLastMark; ++image)
         if (!row(image).mark->isHidden() && shownMarks[size_t(image - kFirstMark)] == Mark::Pending)
             setMark(image, Mark::Failed);
-    sequence.abort();
+    link.abortSequence(DeviceLink::Sequence::Connecting);
     Timer1->stop();
     link.disconnectInstrument();
     ShowFailureDisplay();
@@ -255,12 +255,18 @@ void TAsystentForm::BitBtn1Click()
     close();
 }
 
+int TAsystentForm::wizardStep() const
+{
+    return link.sequenceStep(DeviceLink::Sequence::Connecting);
+}
+
 void TAsystentForm::Timer1Timer()
 {
     if (inMessage)
         return;
-    setProgress(sequence.step() < WizardIdentify ? 0 : sequence.step() + 10);
-    const SequenceTick tick = link.connectionStep(sequence);
+    const int step = wizardStep();
+    setProgress(step < WizardIdentify ? 0 : step + 10);
+    const SequenceTick tick = link.sequenceTick(DeviceLink::Sequence::Connecting);
     if (tick.completedStep)
         showCompleted(tick.completedStep);
     if (tick.showFailure)
@@ -323,8 +329,8 @@ void TAsystentForm::showClosed()
 {
     if (openDue)
         return; // the port closed on the way to the connection asked for, which shows its own rows
-    if (sequence.running()) { // lost while connecting: the failure shows where it stopped
-        sequence.abort();
+    if (wizardStep() != WizardIdle) { // lost while connecting: the failure shows where it stopped
+        link.abortSequence(DeviceLink::Sequence::Connecting);
         ShowFailureDisplay();
         ui->BitBtn2->hide();
         return;

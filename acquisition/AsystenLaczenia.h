@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConnectionSequence.h"
 #include "MarkPictures.h"
 #include "PortList.h"
 
@@ -36,7 +35,8 @@ public:
     void ShowResetDisplay();
     void ShowFailureDisplay();
 
-    int wizardStep() const { return sequence.step(); }
+    /// The step of the connection the window runs; WizardIdle while it runs none.
+    int wizardStep() const;
     /// The port list starts at the port saved in the settings.
     void showSavedPort();
     /// The instrument was taken up again without the window: every step shows done.
@@ -93,7 +93,6 @@ private:
     std::array<Row, kLastMark - kFirstMark + 1> rows;
     std::array<QPixmap, 4> marks;
     std::array<Mark, kLastMark - kFirstMark + 1> shownMarks{}; ///< what each row's mark shows
-    ConnectionSequence sequence;
     QTimer *Timer1;
     bool inMessage = false;
     bool connectedOnce = false;

@@ -12,8 +12,12 @@ DeviceLink::DeviceLink(AcquisitionPacer::Clock clock, QObject *parent)
     : QObject(parent), sender_([this](const kx::ProtocolFrame &frame) {
           serialPort.send(reinterpret_cast<const char *>(frame.data()), int(frame.size()));
       }),
-      pacer_(std::move(clock), [this](double seconds) { wake_->arm(seconds); }), reloadTimer_(new QTimer(this))
+      pacer_(std::move(clock), [this](double seconds) { wake_->arm(seconds); }), reloadTimer_(new QTimer(this)),
+      syncTimer_(new QTimer(this))
 {
+    syncTimer_->setObjectName(QStringLiteral("syncTimer"));
+    connect(syncTimer_, &QTimer::timeout, this, &DeviceLink::synchronise);
+    syncTimer_->start(250);
     reloadTimer_->setInterval(50);
     connect(reloadTimer_, &QTimer::timeout, this, &DeviceLink::reloadTick);
     serialPort.setNotifier([this](Tserial_event *port, int event) { OnPortEvent(port, event); });
@@ -125,9 +129,17 @@ void DeviceLink::beginConnecting()
     pacingInputsChanged();
 }
 
-SequenceTick DeviceLink::connectionStep(ConnectionSequence &sequence)
+void DeviceLink::identifyInstrument()
 {
-    const SequenceTick tick = sequence.tick(device_, connection_);
+    sequenceOwner_ = Sequence::Connecting;
+    sequence_.begin();
+}
+
+SequenceTick DeviceLink::sequenceTick(Sequence owner)
+{
+    if (sequenceOwner_ != owner || !sequence_.running())
+        return {};
+    const SequenceTick tick = sequence_.tick(device_, connection_);
     pacingInputsChanged();
     if (tick.request)
         sender_.SendRead(*tick.request);
@@ -136,7 +148,18 @@ SequenceTick DeviceLink::connectionStep(ConnectionSequence &sequence)
     return tick;
 }
 
-void DeviceLink::beginResuming()
+void DeviceLink::abortSequence(Sequence owner)
+{
+    if (sequenceOwner_ == owner)
+        sequence_.abort();
+}
+
+int DeviceLink::sequenceStep(Sequence owner) const
+{
+    return sequenceOwner_ == owner ? sequence_.step() : int(WizardIdle);
+}
+
+void DeviceLink::beginResuming(const DeviceParams &wantedAtLoss)
 {
     connection_.deviceFound = false;
     device_.Recv = ParamFlags{};
@@ -144,11 +167,8 @@ void DeviceLink::beginResuming()
     // Read again so that another instrument of the same type is told from the lost one.
     device_.hwVersion = device_.swVersion = 0;
     pacingInputsChanged();
-}
-
-void DeviceLink::want(const std::function<void(DeviceParams &wanted)> &change)
-{
-    change(device_.Set);
+    sequenceOwner_ = Sequence::Resuming;
+    sequence_.beginResume(wantedAtLoss);
 }
 
 void DeviceLink::zeroSensor(int sensor)
@@ -302,7 +322,7 @@ DeviceLink::Arrival DeviceLink::paceArrival(const char *data, int size)
     return arrivedAt;
 }
 
-void DeviceLink::synchronise(const std::function<void()> &refreshPanel)
+void DeviceLink::synchronise()
 {
     if (reload_.running())
         return;
@@ -314,7 +334,7 @@ void DeviceLink::synchronise(const std::function<void()> &refreshPanel)
             sender_.SendRead(request.cmd, request.data);
     }
     if (tick.refreshPanel) {
-        refreshPanel();
+        emit reportedValuesChanged();
         device_.panelRefreshPending = false;
     }
 }

@@ -15,7 +15,6 @@
 #include <QByteArray>
 #include <QObject>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -70,13 +69,23 @@ public:
 
     // The connection.
 
+    /// Who runs the connection sequence: the wizard connecting, or the silent resumption after
+    /// a loss. Both run the one sequence of the service; each ticks and ends only its own.
+    enum class Sequence { Connecting, Resuming };
     /// A new connection begins: the instrument counts as not found and its parameters as not read.
     void beginConnecting();
-    /// One tick of a connection sequence run over the link's state; its request is sent.
-    SequenceTick connectionStep(ConnectionSequence &sequence);
+    /// The wizard's port is open: the instrument is identified and read, one request a tick.
+    void identifyInstrument();
     /// The line came back after a loss: nothing known of the instrument counts any more, not
-    /// even its sensors and versions, so that it is identified and read in full.
-    void beginResuming();
+    /// even its sensors and versions, so that it is identified and read in full. At the end,
+    /// what the user changed since `wantedAtLoss` stays wanted.
+    void beginResuming(const DeviceParams &wantedAtLoss);
+    /// One tick of the sequence if `owner` runs it: its request is sent. Nothing otherwise.
+    SequenceTick sequenceTick(Sequence owner);
+    /// The sequence stops where it is, if `owner` runs it.
+    void abortSequence(Sequence owner);
+    /// The step of the sequence `owner` runs; WizardIdle when it runs none.
+    int sequenceStep(Sequence owner) const;
     /// The instrument as the last connection sequence to finish read it.
     const InstrumentIdentity &identifiedInstrument() const { return identified_; }
     /// The instrument was lost and is waited for: the port's closing is not the end of the
@@ -92,17 +101,18 @@ public:
 
     // The instrument's parameters.
 
-    /// The user's wanted values change only through here; the synchronisation then writes
-    /// what differs from the reported ones.
-    void want(const std::function<void(DeviceParams &wanted)> &change);
+    /// The user's wanted values change only through here, as a whole: the synchronisation then
+    /// writes what differs from the reported ones.
+    void want(const DeviceParams &wanted) { device_.Set = wanted; }
     /// "zeruj": the instrument sets its zero position itself, which is then read again.
     void zeroSensor(int sensor);
     /// "wyzeruj cykle": served by the synchronisation until the instrument acknowledges it.
     void requestCycleReset(int sensor);
-    /// One tick of the parameter synchronisation: sends what it decides and, where replies
-    /// changed the reported values, runs refreshPanel before the refresh counts as done.
-    /// Nothing is written while the parameters are being read again.
-    void synchronise(const std::function<void()> &refreshPanel);
+    /// One tick of the parameter synchronisation, as the service's own timer makes one every
+    /// 250 ms: sends what it decides and, where replies changed the reported values, says so by
+    /// reportedValuesChanged() before the change counts as shown. Nothing is written while the
+    /// parameters are being read again.
+    void synchronise();
     bool reloading() const { return reload_.running(); }
 
     // Acquisition.
@@ -176,6 +186,8 @@ signals:
     void samplePeriodMeasured(double periodMs);
     /// The parameters were read again after the factory settings and adopted as wanted.
     void parametersReloaded();
+    /// Replies changed the instrument's reported values: whoever shows them shows them now.
+    void reportedValuesChanged();
 
 private:
     void portNotification(int event, bool lost, unsigned opening);
@@ -210,8 +222,11 @@ private:
     PacingInputs pacing_;
     ParameterSync sync_;
     SamplePeriodMeter samplePeriod_;
+    ConnectionSequence sequence_;
+    Sequence sequenceOwner_ = Sequence::Connecting;
     ConnectionSequence reload_;
     QTimer *reloadTimer_;
+    QTimer *syncTimer_;
     bool quietPending_ = false;
     bool awaitingEndsAtClose_ = false;
     bool reportingClose_ = false; ///< while closed() is being emitted

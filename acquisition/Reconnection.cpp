@@ -75,7 +75,7 @@ void Reconnection::portClosed(bool lost)
         // Gone again before it answered: the loss was not reported, as the instrument was not
         // connected yet; the watch goes on. At once, so that resuming always means a port of
         // the program's own is open.
-        sequence_.abort();
+        link_.abortSequence(DeviceLink::Sequence::Resuming);
         setState(State::Waiting);
     } else {
         end(); // closed by hand while the instrument was being read again
@@ -90,8 +90,7 @@ void Reconnection::lookForReturn()
     const std::optional<QString> name = returnedName(identity_, ports_());
     if (!name || link_.open(*name, link_.connection().baudRate, true) != 0)
         return; // not back yet; a name without identity is simply tried again
-    link_.beginResuming();
-    sequence_.beginResume(wantedAtLoss_);
+    link_.beginResuming(wantedAtLoss_);
     resumingFor_.start();
     setState(State::Resuming);
 }
@@ -100,7 +99,7 @@ void Reconnection::resumeStep()
 {
     if (state_ != State::Resuming)
         return;
-    const SequenceTick tick = link_.connectionStep(sequence_);
+    const SequenceTick tick = link_.sequenceTick(DeviceLink::Sequence::Resuming);
     if (!sameInstrument(tick.completedStep))
         return;
     if (tick.finished) {
@@ -140,7 +139,7 @@ bool Reconnection::sameInstrument(int completedStep)
 
 void Reconnection::retryLater(int pauseMs)
 {
-    sequence_.abort();
+    link_.abortSequence(DeviceLink::Sequence::Resuming);
     setState(State::Waiting);
     nextTryAt_ = since_.elapsed() + pauseMs;
     if (link_.connection().portOpen) {
@@ -159,7 +158,7 @@ void Reconnection::end()
 {
     if (state_ == State::Idle)
         return;
-    sequence_.abort();
+    link_.abortSequence(DeviceLink::Sequence::Resuming);
     const bool resuming = state_ == State::Resuming;
     setState(State::Idle);
     // The run's time stops where the line was lost and the time since.

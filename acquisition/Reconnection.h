@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConnectionSequence.h"
 #include "DeviceParams.h"
 #include "InstrumentIdentity.h"
 #include "PortIdentity.h"
@@ -77,7 +76,6 @@ private:
     PortIdentity identity_;
     DeviceParams wantedAtLoss_;
     InstrumentIdentity instrumentAtLoss_;
-    ConnectionSequence sequence_;
     QElapsedTimer since_;
     QElapsedTimer resumingFor_;
     qint64 nextTryAt_ = 0; ///< ms of `since_`

@@ -159,6 +159,7 @@ void TForm1::connectLink()
         corrections->showPresence(sensor, present);
     });
     connect(&link, &DeviceLink::parametersReloaded, this, &TForm1::refreshPanel);
+    connect(&link, &DeviceLink::reportedValuesChanged, this, &TForm1::refreshPanel);
     connect(&link, &DeviceLink::samplePeriodMeasured, this,
             [this](double periodMs) { ui->Label67->setText(FormatGeneral(RoundDecimal(periodMs, -2))); });
 }

@@ -1,5 +1,5 @@
-// The main window's acquisition controls, START/STOP/PAUSE, and the 250 ms tick that
-// keeps the instrument's parameters in step with the wanted ones.
+// The main window's acquisition controls, START/STOP/PAUSE, and the 250 ms tick that shows
+// the device's status and, in the monitor, its parameters wanted against reported.
 #include "Com_debugger.h"
 #include "DeviceLink.h"
 #include "DeviceView.h"
@@ -68,7 +68,6 @@ void TForm1::Timer2Timer()
     const ConnectionState &connection = link.connection();
     if (const auto status = statusText(connection.deviceFound, acquisition.GO, connection.awaitingReturn))
         ui->Label66->setText(*status);
-    link.synchronise([this] { refreshPanel(); });
 }
 
 void TForm1::refreshPanel()

@@ -102,7 +102,9 @@ bool Corrections::enterValue(const QString &text)
         return false;
     const int sensor = wartosc.channel;
     const bool zeroPosition = editsZeroPosition();
-    link.want([&](DeviceParams &set) { (zeroPosition ? set.UZP : set.Offset)[sensor] = float(*value); });
+    DeviceParams wanted = link.device().Set;
+    (zeroPosition ? wanted.UZP : wanted.Offset)[sensor] = float(*value);
+    link.want(wanted);
     return true;
 }
 
@@ -112,7 +114,9 @@ bool Corrections::enterMultiplier(const QString &text)
     if (!value)
         return false;
     const int sensor = mnoznik.channel;
-    link.want([&](DeviceParams &set) { set.COEF[sensor] = float(*value); });
+    DeviceParams wanted = link.device().Set;
+    wanted.COEF[sensor] = float(*value);
+    link.want(wanted);
     return true;
 }
 
@@ -123,11 +127,11 @@ void Corrections::zeroNow(int sensor)
 
 void Corrections::reset(int sensor)
 {
-    link.want([sensor](DeviceParams &set) {
-        set.COEF[sensor] = 1.0f;
-        set.UZP[sensor] = 0.0f;
-        set.Offset[sensor] = 0.0f;
-    });
+    DeviceParams wanted = link.device().Set;
+    wanted.COEF[sensor] = 1.0f;
+    wanted.UZP[sensor] = 0.0f;
+    wanted.Offset[sensor] = 0.0f;
+    link.want(wanted);
     link.sendWrite(uint8_t(kx::CMD_UZP0 + sensor), kx::packedData(0.0f));
     link.sendWrite(uint8_t(kx::CMD_COEF0 + sensor), kx::packedData(1.0f));
     link.sendWrite(uint8_t(kx::CMD_OFFSET0 + sensor), kx::packedData(0.0f));

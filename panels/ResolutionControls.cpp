@@ -69,7 +69,9 @@ bool ResolutionControls::enter(int sensor)
     if (!typed)
         return false;
     setEditState(row.edit, EditState::Entered);
-    link_.want([&](DeviceParams &set) { set.Res[sensor] = float(*typed); });
+    DeviceParams wanted = link_.device().Set;
+    wanted.Res[sensor] = float(*typed);
+    link_.want(wanted);
     row.list->setCurrentIndex(itemForValue(static_cast<long long>(*typed)));
     return true;
 }

@@ -32,6 +32,13 @@ SettingsPanel::SettingsPanel(const SettingsControls &controls, DeviceLink &link,
     connect(c.defaults, &QAbstractButton::clicked, this, &SettingsPanel::BitBtn3Click);
 }
 
+template <class T> void SettingsPanel::wantMember(T DeviceParams::*field, T value)
+{
+    DeviceParams wanted = link.device().Set;
+    wanted.*field = value;
+    link.want(wanted);
+}
+
 bool SettingsPanel::guarded() const
 {
     return link.device().panelRefreshPending;
@@ -43,7 +50,7 @@ void SettingsPanel::bindWholeNumber(QLineEdit *edit, UpDown *arrows, int32_t Dev
     const auto take = [this, field, accepted](const QString &text) {
         const auto value = takeNumber(text, accepted, dialogs);
         if (value)
-            link.want([&](DeviceParams &set) { set.*field = int32_t(*value); });
+            wantMember(field, int32_t(*value));
         return value.has_value();
     };
     new EnterEdit(
@@ -64,7 +71,7 @@ void SettingsPanel::bindThreshold(QLineEdit *edit, float DeviceParams::*field, c
     new EnterEdit(edit, {}, [this, field, accepted](const QString &text) {
         const auto value = takeNumber(text, accepted, dialogs);
         if (value)
-            link.want([&](DeviceParams &set) { set.*field = float(*value); });
+            wantMember(field, float(*value));
         return value.has_value();
     });
     showLimits(edit, accepted);
@@ -73,18 +80,18 @@ void SettingsPanel::bindThreshold(QLineEdit *edit, float DeviceParams::*field, c
 void SettingsPanel::ComboBox1Click()
 {
     if (!guarded())
-        link.want([this](DeviceParams &set) { set.mode = c.mode->currentIndex(); });
+        wantMember(&DeviceParams::mode, int32_t(c.mode->currentIndex()));
 }
 
 void SettingsPanel::ComboBox2Click()
 {
     if (!guarded() && c.activeSensor->currentIndex() >= 0)
-        link.want([this](DeviceParams &set) { set.Q_NR = uint32_t(c.activeSensor->currentIndex()); });
+        wantMember(&DeviceParams::Q_NR, uint32_t(c.activeSensor->currentIndex()));
 }
 
 void SettingsPanel::CheckBox15Click()
 {
-    link.want([this](DeviceParams &set) { set.Beep = c.beep->isChecked() ? 1 : 0; });
+    wantMember(&DeviceParams::Beep, int32_t(c.beep->isChecked() ? 1 : 0));
 }
 
 void SettingsPanel::BitBtn3Click()

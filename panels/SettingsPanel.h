@@ -46,6 +46,8 @@ private:
     /// A whole-number box with its arrows, written into one wanted member.
     void bindWholeNumber(QLineEdit *edit, UpDown *arrows, int32_t DeviceParams::*field, const NumberLimits &accepted);
     void bindThreshold(QLineEdit *edit, float DeviceParams::*field, const NumberLimits &accepted);
+    /// One wanted member changes; the others stay as wanted.
+    template <class T> void wantMember(T DeviceParams::*field, T value);
 
     SettingsControls c;
     DeviceLink &link;

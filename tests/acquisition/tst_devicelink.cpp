@@ -66,6 +66,8 @@ struct HeldLine {
     HeldLine()
     {
         instrument.setFaults({.lineTiming = true});
+        // The pacing alone is measured here: no tick of the user-interface thread's own.
+        link.findChild<QTimer *>("syncTimer")->stop();
         if (link.open(QString::fromStdString(instrument.portName()), 57600, true) != 0)
             qFatal("the simulated instrument's line did not open");
         runUntil([this] { return link.port().running(); }, 1000);
@@ -169,9 +171,8 @@ private slots:
         line.link.startAcquisition();
         const QByteArray measure = request(FRAME_READ, CMD_MEASURE);
         QCOMPARE(line.nextRequest(1000), measure);
-        ConnectionSequence sequence;
-        sequence.begin();
-        line.link.connectionStep(sequence); // the type is forgotten, identification asked
+        line.link.identifyInstrument();
+        line.link.sequenceTick(DeviceLink::Sequence::Connecting); // the type is forgotten, identification asked
         QCOMPARE(line.link.device().deviceType, 0);
         line.pty.write(measurementFrame(0x07, {1.0f, 2.0f, 3.0f})); // the answer to the first
         QCOMPARE(line.nextRequest(1000), request(FRAME_READ, CMD_IDENT));
@@ -250,6 +251,29 @@ private slots:
 
     // A line that fails under the port is a lost instrument only once the instrument was
     // identified: pulled out during the connection, it is an ordinary close.
+    // The wizard and the resumption run the one sequence of the service; neither ticks nor
+    // ends the other's, whichever of their timers comes first.
+    void theSequenceIsTickedAndEndedOnlyByItsOwner()
+    {
+        using Owner = DeviceLink::Sequence;
+        Line line;
+        line.link.beginResuming(line.link.device().Set);
+        QCOMPARE(line.link.sequenceTick(Owner::Connecting).request, std::nullopt);
+        QCOMPARE(line.link.sequenceStep(Owner::Connecting), int(WizardIdle));
+        QCOMPARE(line.link.sequenceTick(Owner::Resuming).request, std::optional<uint8_t>(CMD_IDENT));
+        QCOMPARE(line.link.sequenceStep(Owner::Resuming), int(WizardFirstWait));
+
+        line.link.identifyInstrument(); // the user connects through the wizard meanwhile
+        line.link.abortSequence(Owner::Resuming);
+        QCOMPARE(line.link.sequenceTick(Owner::Resuming).request, std::nullopt);
+        QCOMPARE(line.link.sequenceStep(Owner::Connecting), int(WizardIdentify));
+        QCOMPARE(line.link.sequenceTick(Owner::Connecting).request, std::optional<uint8_t>(CMD_IDENT));
+        line.link.abortSequence(Owner::Connecting);
+        QCOMPARE(line.link.sequenceStep(Owner::Connecting), int(WizardIdle));
+        const QByteArray ident = request(FRAME_READ, CMD_IDENT);
+        QCOMPARE(line.pty.read(2000, 2 * ident.size()), ident + ident);
+    }
+
     void lineLostBeforeIdentificationIsAnOrdinaryClose_data()
     {
         QTest::addColumn<bool>("identified");
@@ -265,11 +289,10 @@ private slots:
         QVERIFY(runUntil([&] { return link.port().running(); }, 1000));
         if (identified) {
             link.beginConnecting();
-            ConnectionSequence sequence;
-            sequence.begin();
+            link.identifyInstrument();
             QVERIFY(runUntil(
                 [&] {
-                    link.connectionStep(sequence);
+                    link.sequenceTick(DeviceLink::Sequence::Connecting);
                     return link.connection().deviceFound;
                 },
                 5000));

@@ -67,10 +67,9 @@ struct Screen {
         QCoreApplication::processEvents();
         dialogs.shown.clear();
         SimInstrument instrument;
-        ConnectionSequence sequence;
-        sequence.begin();
+        link.identifyInstrument();
         for (int tick = 0; tick < 200 && !link.connection().deviceFound; ++tick) {
-            if (const auto request = link.connectionStep(sequence).request) {
+            if (const auto request = link.sequenceTick(DeviceLink::Sequence::Connecting).request) {
                 const ProtocolFrame frame = buildFrame(FRAME_READ, *request, kZeroData);
                 const std::vector<uint8_t> reply = instrument.handleRequest(frame.data());
                 link.HandleBurst(QByteArray(reinterpret_cast<const char *>(reply.data()), int(reply.size())), {});
@@ -84,7 +83,7 @@ struct Screen {
     /// One tick of the synchronisation: the panel shows the reported values and takes input again.
     void refreshed()
     {
-        program->link().synchronise([this] { program->main().refreshPanel(); });
+        program->link().synchronise();
         QVERIFY(!device().panelRefreshPending);
     }
     TMnoznikForm &mnoznik() { return *static_cast<TMnoznikForm *>(program->windows()[1]); }
@@ -137,7 +136,7 @@ struct Rig : Line, Screen {
     /// could add its own: the tick is held until `count` have left (or a second has passed).
     QStringList writesAtOnce(int count)
     {
-        auto *tick = program->main().findChild<QTimer *>("Timer2");
+        auto *tick = program->link().findChild<QTimer *>("syncTimer");
         tick->stop();
         runUntil([&] { return writes().size() >= count; }, 1000);
         tick->start();

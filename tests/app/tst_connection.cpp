@@ -316,7 +316,7 @@ void ConnectionTest::secondConnectSkipsWhatIsKnown()
 {
     Rig rig;
     QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
-    Rig::timer(&rig.form(), "Timer2")->stop(); // the loop's own reads stay out of the count
+    Rig::timer(&rig.program->link(), "syncTimer")->stop(); // the loop's own reads stay out of the count
     QVERIFY(!rig.wizardChild("Image23")->isHidden());
     rig.wizard().BitBtn4Click();
     QTRY_VERIFY(!rig.dialogs.shown.isEmpty());       // "Zamknieto port"

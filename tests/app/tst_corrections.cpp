@@ -73,13 +73,13 @@ void CorrectionsTest::dialogEntry()
     QFETCH(QString, textAfter);
     Screen screen;
     screen.dialogs.shown.clear(); // no settings file yet
-    screen.program->link().want([](DeviceParams &wanted) {
-        for (int i = 0; i < 3; ++i) {
-            wanted.UZP[i] = 7.25f;
-            wanted.Offset[i] = 3.5f;
-            wanted.COEF[i] = 1.5f;
-        }
-    });
+    DeviceParams wanted = screen.program->link().device().Set;
+    for (int i = 0; i < 3; ++i) {
+        wanted.UZP[i] = 7.25f;
+        wanted.Offset[i] = 3.5f;
+        wanted.COEF[i] = 1.5f;
+    }
+    screen.program->link().want(wanted);
     const DeviceParams &set = screen.device().Set;
     const DeviceParams before = set;
     screen.click(button);
@@ -155,10 +155,10 @@ void CorrectionsTest::dialogLeaving()
     QLocale::setDefault(locale);
     Screen screen;
     screen.dialogs.shown.clear(); // no settings file yet
-    screen.program->link().want([](DeviceParams &wanted) {
-        wanted.Offset[1] = 3.5f;
-        wanted.COEF[1] = 2.0f;
-    });
+    DeviceParams wanted = screen.program->link().device().Set;
+    wanted.Offset[1] = 3.5f;
+    wanted.COEF[1] = 2.0f;
+    screen.program->link().want(wanted);
     DeviceParams before = screen.device().Set;
     screen.click(button);
     const bool multiplier = member.startsWith("COEF");
@@ -442,11 +442,11 @@ void CorrectionsTest::cycleResetIsAcknowledged()
     rig.trace.lines.clear();
     // The ticks are made by hand while the reset is under way: a reply slower than a tick on a
     // busy machine would otherwise bring a second write, and the count would follow the load.
-    auto *tick = rig.program->main().findChild<QTimer *>("Timer2");
+    auto *tick = rig.program->link().findChild<QTimer *>("syncTimer");
     tick->stop();
     rig.click("SpeedButton27");
     QVERIFY(sync.cycleResetPending[1]);
-    rig.program->main().Timer2Timer();
+    rig.program->link().synchronise();
     QVERIFY2(runUntil([&] { return !sync.cycleResetPending[1]; }, 2000), qPrintable(rig.trace.lines.join(" / ")));
     QCOMPARE(rig.writes().count(writeOf(CMD_CLRCYC1)), 1);
     tick->start();

@@ -138,6 +138,10 @@ void MainWindowTest::mainWindowShell()
         QVERIFY2(timer && timer->isActive(), name);
         QCOMPARE(timer->interval(), interval);
     }
+    // The parameters are kept in step by the device service, at the status tick's pace.
+    const QTimer *sync = program.link().findChild<QTimer *>("syncTimer");
+    QVERIFY(sync && sync->isActive());
+    QCOMPARE(sync->interval(), 250);
     QVERIFY(!form.findChild<QLabel *>("Label67")->isVisible());
     QVERIFY(!form.findChild<QLabel *>("Label68")->isVisible());
 }

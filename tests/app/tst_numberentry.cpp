@@ -94,14 +94,14 @@ void NumberEntryTest::settingsFields()
     QFETCH(QString, range);
     Screen screen;
     screen.dialogs.shown.clear(); // no settings file yet
-    screen.program->link().want([](DeviceParams &set) {
-        set.OnTime = 100;
-        set.PK1 = 3.0f;
-        set.PK2 = 4.0f;
-        set.LED = 5;
-        set.decp = 2;
-        set.Res[0] = 1024.0f;
-    });
+    DeviceParams set = screen.program->link().device().Set;
+    set.OnTime = 100;
+    set.PK1 = 3.0f;
+    set.PK2 = 4.0f;
+    set.LED = 5;
+    set.decp = 2;
+    set.Res[0] = 1024.0f;
+    screen.program->link().want(set);
     const double before = wanted(screen.device().Set, box);
     auto *edit = screen.child<QLineEdit>(box);
     QVERIFY2(edit->toolTip().contains(range), qPrintable(edit->toolTip()));

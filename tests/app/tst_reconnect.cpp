@@ -79,8 +79,13 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     const qint64 rowsBefore = rig.session().rows().size();
     const std::size_t pointsBefore = rig.session().chart().series(0).size();
 
+    const auto changePK1 = [&] {
+        DeviceParams wanted = rig.device().device().Set;
+        wanted.PK1 = 77.5f;
+        rig.device().want(wanted);
+    };
     if (pk1Changed == "before")
-        rig.device().want([](DeviceParams &wanted) { wanted.PK1 = 77.5f; });
+        changePK1();
     QVERIFY(rig.unplugFor(AbsenceMs, [&] {
         QVERIFY(rig.banner()->isVisible());
         QVERIFY2(rig.banner()->text().startsWith(kWaitingText), qPrintable(rig.banner()->text()));
@@ -93,7 +98,7 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
         rig.program->session().registerReading(); // "Odczytaj pozycje": nothing to read now
         QCOMPARE(rig.session().rows().size(), rowsAway);
         if (pk1Changed == "away")
-            rig.device().want([](DeviceParams &wanted) { wanted.PK1 = 77.5f; });
+            changePK1();
         rig.list(listed(nameAfter));
         rig.sim.startRequestLog();
     }));
@@ -122,7 +127,7 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
                              chart.series(0).x(chart.series(0).lowerBound(gap))));
 
     // Nothing stale went to the instrument: only the value the user set while it was away.
-    rig.form().findChild<QTimer *>("Timer2")->stop();
+    rig.device().findChild<QTimer *>("syncTimer")->stop();
     std::vector<uint8_t> writes;
     for (const PtyInstrument::LoggedRequest &request : rig.sim.requestLog())
         if (request.write)

@@ -26,7 +26,9 @@ void SettingsPanelTest::guardedLedBox()
     screen.findInstrument();
     const DeviceState &device = screen.device();
     auto *led = screen.child<QLineEdit>("Edit4");
-    screen.program->link().want([](DeviceParams &set) { set.LED = 3; });
+    DeviceParams wanted = device.Set;
+    wanted.LED = 3;
+    screen.program->link().want(wanted);
     screen.report(CMD_LED, 3); // the panel is to show it
     screen.program->main().refreshPanel();
     QVERIFY(device.panelRefreshPending);
@@ -97,10 +99,10 @@ void SettingsPanelTest::thresholds()
     Screen screen;
     screen.findInstrument();
     const DeviceState &device = screen.device();
-    screen.program->link().want([](DeviceParams &set) {
-        set.PK1 = 3.0f;
-        set.PK2 = 4.0f;
-    });
+    DeviceParams set = screen.program->link().device().Set;
+    set.PK1 = 3.0f;
+    set.PK2 = 4.0f;
+    screen.program->link().want(set);
     screen.report(CMD_LED, 3);
     QVERIFY(device.panelRefreshPending); // the thresholds are not guarded
     auto *box = screen.child<QLineEdit>(edit);
@@ -121,7 +123,9 @@ void SettingsPanelTest::guardedArrows()
     auto *arrows = screen.child<UpDown>("UpDown1");
     const QList<QToolButton *> buttons = arrows->findChildren<QToolButton *>();
     QCOMPARE(buttons.size(), 2);
-    screen.program->link().want([](DeviceParams &set) { set.LED = 3; });
+    DeviceParams set = screen.program->link().device().Set;
+    set.LED = 3;
+    screen.program->link().want(set);
     screen.report(CMD_LED, 3);
     screen.program->main().refreshPanel();
     QSignalSpy steps(arrows, &UpDown::clicked);
