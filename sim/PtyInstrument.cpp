@@ -221,7 +221,7 @@ void PtyInstrument::serve(const kx::ProtocolFrame &request)
         lastAdvance_ = now;
         reply = model_.handleRequest(request.data());
         if (logging_)
-            log_.push_back({request[2], now, request[0] == kx::FRAME_WRITE});
+            log_.push_back({request[2], now, request[0] == kx::FRAME_WRITE, request});
         faults = faults_;
         if (!reply.empty() && faults.dropEvery > 0)
             dropped = ++repliesSinceFaults_ % faults.dropEvery == 0;

@@ -47,8 +47,9 @@ public:
         uint8_t cmd;
         std::chrono::steady_clock::time_point at;
         bool write = false; ///< a write request, not a read
+        kx::ProtocolFrame frame{}; ///< as it came
     };
-    /// From now on keeps the command and arrival time of every request, to measure pacing.
+    /// From now on keeps every request and its arrival time, to measure pacing and traffic.
     void startRequestLog();
     std::vector<LoggedRequest> requestLog();
 
