@@ -58,18 +58,14 @@ private:
     }
 
 private slots:
-    void connecting()
+    // One connection through its everyday steps, each step's traffic on its own.
+    void connectingSynchronisingAndSampling()
     {
         Rig rig;
         rig.sim.startRequestLog();
         QVERIFY(settled(rig));
         QCOMPARE(traffic(rig.sim.requestLog()), kSequence + kResolutionWrites);
-    }
 
-    void synchronising()
-    {
-        Rig rig;
-        QVERIFY(settled(rig));
         rig.sim.startRequestLog();
         auto *led = rig.form().findChild<QLineEdit *>("Edit4");
         led->clear();
@@ -77,25 +73,17 @@ private slots:
         QTest::keyClick(led, Qt::Key_Return);
         QVERIFY(settled(rig));
         QCOMPARE(traffic(rig.sim.requestLog()), QStringList{"W 0c 07000000 13"});
-    }
 
-    void sampling_data()
-    {
-        QTest::addColumn<bool>("continuous");
-        QTest::newRow("timed") << false;
-        QTest::newRow("continuous") << true;
-    }
-    void sampling()
-    {
-        QFETCH(bool, continuous);
-        Rig rig;
-        rig.form().findChild<QCheckBox *>("CheckBox18")->setChecked(continuous);
-        QVERIFY(settled(rig));
-        rig.sim.startRequestLog();
-        rig.form().SpeedButton10Click();
-        QVERIFY(runUntil([&] { return rig.session().rows().size() >= 5; }, 5000));
-        rig.form().SpeedButton11Click(); // what leaves after it is no longer the run's
-        QCOMPARE(traffic(rig.sim.requestLog()), QStringList{"R 07 00000000 07"});
+        for (const bool continuous : {false, true}) {
+            rig.form().findChild<QCheckBox *>("CheckBox18")->setChecked(continuous);
+            rig.sim.startRequestLog();
+            const qint64 rowsBefore = rig.session().rows().size();
+            rig.form().SpeedButton10Click();
+            QVERIFY(runUntil([&] { return rig.session().rows().size() >= rowsBefore + 5; }, 5000));
+            rig.form().SpeedButton11Click(); // what leaves after it is no longer the run's
+            QVERIFY2(traffic(rig.sim.requestLog()) == QStringList{"R 07 00000000 07"},
+                     qPrintable(traffic(rig.sim.requestLog()).join(" | ")));
+        }
     }
 
     void losingAndResuming()
@@ -105,7 +93,8 @@ private slots:
         rig.sim.startRequestLog();
         QVERIFY(rig.unplugFor(AbsenceMs));
         QVERIFY(rig.resumed());
-        QVERIFY(runUntil([&] { return rig.session().rows().size() >= 5; }, 5000));
+        const qint64 rowsResumed = rig.session().rows().size();
+        QVERIFY(runUntil([&] { return rig.session().rows().size() >= rowsResumed + 5; }, 5000));
         rig.form().SpeedButton11Click();
         QCOMPARE(traffic(rig.sim.requestLog()), kSequence + QStringList{"R 07 00000000 07"});
     }
