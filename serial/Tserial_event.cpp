@@ -1,5 +1,6 @@
 #include "Tserial_event.h"
 
+#include "AnswerPacing.h"
 #include "SerialDevice.h"
 #include "SignalBank.h"
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -52,13 +52,7 @@ struct Tserial_event::Worker {
     int rxCount = 0;
     char txBuffer[kTxBufferSize] = {};
     int txCount = 0;
-    // Blocks handed over while another is on the line wait here, in their order.
-    std::mutex txMutex;
-    std::deque<std::string> txQueue;
-    bool writePending = false; ///< a block is on the line or about to be; guarded by txMutex
-    // With an answer wait, the block after a written one waits for the answer or the deadline.
-    bool awaitingAnswer = false;
-    Clock::time_point answerDeadline;
+    AnswerPacing pacing;
     uint32_t commEventMask = 0;
 
     bool readPending = false;
@@ -93,11 +87,8 @@ private:
     void writeAvailable();
     void completeRead(bool ok);
     void completeWrite(bool ok);
-    /// Takes the next waiting block onto the line; false when none waits.
-    bool takeNextBlock();
+    /// Takes the next waiting block onto the line, if one waits.
     void startNextWrite();
-    /// The answer to the last block has come, or will not: the next block may go.
-    void answerSettled();
     void sampleModemLines();
     void evaluateModemLines(NotifierSlot &slot);
 };
@@ -133,7 +124,8 @@ void Tserial_event::Worker::run(NotifierSlot &slot)
             readPending = false;
             if (rxCount > 0) {
                 deliver(slot, DataArrived);
-                answerSettled();
+                if (pacing.answered())
+                    startNextWrite();
             }
             break;
         case SignalBank::startReadEvent:
@@ -156,12 +148,8 @@ void Tserial_event::Worker::run(NotifierSlot &slot)
             }
             signals.reset(SignalBank::writeDoneEvent);
             deliver(slot, WriteDone);
-            if (const int waitMs = answerWaitMs.load(); waitMs > 0) {
-                awaitingAnswer = true;
-                answerDeadline = Clock::now() + std::chrono::milliseconds(waitMs);
-            } else {
+            if (pacing.left(Clock::now(), std::chrono::milliseconds(answerWaitMs.load())))
                 startNextWrite();
-            }
             break;
         case SignalBank::startWriteEvent:
             if (hungUp) {
@@ -233,8 +221,8 @@ bool Tserial_event::Worker::pollIo(bool signalled)
             wait = std::max(Clock::duration::zero(), lastByte + kReadGap - Clock::now());
         if (statusWaitInFlight)
             wait = wait ? std::min<Clock::duration>(*wait, kModemSamplePeriod) : kModemSamplePeriod;
-        if (awaitingAnswer) {
-            const auto left = std::max(Clock::duration::zero(), answerDeadline - Clock::now());
+        if (const auto deadline = pacing.deadline()) {
+            const auto left = std::max(Clock::duration::zero(), *deadline - Clock::now());
             wait = wait ? std::min(*wait, left) : left;
         }
         if (wait) {
@@ -271,8 +259,8 @@ bool Tserial_event::Worker::pollIo(bool signalled)
         completeRead(true);
     if (statusWaitInFlight)
         sampleModemLines();
-    if (awaitingAnswer && Clock::now() >= answerDeadline)
-        answerSettled();
+    if (pacing.expired(Clock::now()))
+        startNextWrite();
     return true;
 }
 
@@ -332,30 +320,13 @@ void Tserial_event::Worker::completeWrite(bool ok)
 
 void Tserial_event::Worker::startNextWrite()
 {
-    if (takeNextBlock()) {
-        writeOffset = 0;
-        writeInFlight = true;
-    }
-}
-
-void Tserial_event::Worker::answerSettled()
-{
-    if (std::exchange(awaitingAnswer, false))
-        startNextWrite();
-}
-
-bool Tserial_event::Worker::takeNextBlock()
-{
-    std::lock_guard lock(txMutex);
-    if (txQueue.empty()) {
-        writePending = false;
-        return false;
-    }
-    const std::string &block = txQueue.front();
-    std::memcpy(txBuffer, block.data(), block.size());
-    txCount = int(block.size());
-    txQueue.pop_front();
-    return true;
+    const std::optional<std::string> block = pacing.take();
+    if (!block)
+        return;
+    std::memcpy(txBuffer, block->data(), block->size());
+    txCount = int(block->size());
+    writeOffset = 0;
+    writeInFlight = true;
 }
 
 void Tserial_event::Worker::sampleModemLines()
@@ -504,13 +475,8 @@ void Tserial_event::send(const char *data, int length)
     // No worker, no block: a stale command must never reach the next connection.
     if (!data || length < 0 || length >= kTxBufferSize || !current || current->fd.load() < 0)
         return;
-    Worker &worker = *current;
-    std::lock_guard lock(worker.txMutex);
-    if (int(worker.txQueue.size()) >= kTxQueueBlocks)
-        return;
-    worker.txQueue.emplace_back(data, size_t(length));
-    if (!std::exchange(worker.writePending, true))
-        worker.signals.set(SignalBank::startWriteEvent);
+    if (current->pacing.offer(std::string(data, size_t(length))) == AnswerPacing::Offer::LineIdle)
+        current->signals.set(SignalBank::startWriteEvent);
 }
 
 void Tserial_event::setReadSize(int size)

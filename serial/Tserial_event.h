@@ -37,9 +37,6 @@ public:
     static constexpr int kPortNameSize = 10;
     static constexpr int kMaxReadSize = 1024;
     static constexpr int kTxBufferSize = 256;
-    /// Blocks that may wait behind the one on the line; only a line that has stopped taking
-    /// bytes altogether fills them.
-    static constexpr int kTxQueueBlocks = 256;
     static constexpr int kReadGapMs = 50;
     static constexpr int kWorkerWaitMs = 2000;
 
