@@ -88,8 +88,7 @@ void DeviceLink::disconnectInstrument()
     emit disconnectRequested();
     if (connection_.portOpen)
         serialPort.close();
-    connection_.portOpen = false;
-    connection_.deviceFound = false;
+    forgetPort();
 }
 
 void DeviceLink::choosePort(const QString &portName)
