@@ -90,8 +90,7 @@ private slots:
     {
         Rig rig("kxusb0", {{"kxusb0", "USB serial", "maker", "A1", 0x0403, 0x6001, "1-1.2"}});
         QVERIFY(rig.sampling());
-        rig.sim.startRequestLog();
-        QVERIFY(rig.unplugFor(AbsenceMs));
+        QVERIFY(rig.unplugFor(AbsenceMs, [&] { rig.sim.startRequestLog(); })); // none of the lost line's
         QVERIFY(rig.resumed());
         const qint64 rowsResumed = rig.session().rows().size();
         QVERIFY(runUntil([&] { return rig.session().rows().size() >= rowsResumed + 5; }, 5000));
