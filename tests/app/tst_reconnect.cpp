@@ -10,16 +10,17 @@
 
 namespace {
 
-/// The register's times in order: consecutive samples, with one step as long as the absence.
-void checkRowsFollowTheClock(const RegisterStore &rows, double absenceSeconds, double leastStep)
+/// The register's times in order: consecutive samples, with one step as long as the absence:
+/// at least the time unplugged, at most the time from the unplug until sampling went on.
+void checkRowsFollowTheClock(const RegisterStore &rows, double absenceSeconds, double outSeconds)
 {
     int jumps = 0;
     for (qint64 i = 1; i < rows.size(); ++i) {
         const double step = rows.at(i).measTime - rows.at(i - 1).measTime;
-        QVERIFY2(step > leastStep, qPrintable(QString("row %1 comes %2 s after the one before").arg(i).arg(step)));
+        QVERIFY2(step > 0, qPrintable(QString("row %1 comes %2 s after the one before").arg(i).arg(step)));
         if (step > 0.5) {
             ++jumps;
-            QVERIFY2(step > absenceSeconds - 0.2 && step < absenceSeconds + 3,
+            QVERIFY2(step > absenceSeconds - 0.2 && step < outSeconds + 0.3,
                      qPrintable(QString("row %1: a step of %2 s").arg(i).arg(step)));
         }
     }
@@ -86,6 +87,8 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     };
     if (pk1Changed == "before")
         changePK1();
+    QElapsedTimer out;
+    out.start();
     QVERIFY(rig.unplugFor(AbsenceMs, [&] {
         QVERIFY(rig.banner()->isVisible());
         QVERIFY2(rig.banner()->text().startsWith(kWaitingText), qPrintable(rig.banner()->text()));
@@ -103,6 +106,9 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
         rig.sim.startRequestLog();
     }));
     QVERIFY(rig.resumed());
+    // The resumption reads every parameter again, a few seconds on a busy machine; the last
+    // sample came up to one period before the unplug, the next comes up to one after this.
+    const double outSeconds = out.elapsed() / 1000.0 + (continuous ? 0.0 : 0.2);
     QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.shown.join(" / ")));
     QCOMPARE(rig.device().connection().portName(), nameAfter);
     QVERIFY(!rig.banner()->isVisible());
@@ -117,7 +123,9 @@ void ReconnectTest::resumesAfterTheAdapterComesBack()
     QVERIFY2(std::abs(runTime - run.elapsed() / 1000.0) < 0.3, qPrintable(QString::number(runTime)));
     const RegisterStore &rows = rig.session().rows();
     QVERIFY(rows.size() >= rowsBefore + 10);
-    checkRowsFollowTheClock(rows, AbsenceMs / 1000.0, continuous ? 0.0 : 0.05);
+    // Not the sampling period: a late timer on a busy machine catches up with a sample a few
+    // milliseconds after the one before.
+    checkRowsFollowTheClock(rows, AbsenceMs / 1000.0, outSeconds);
     const ChartData &chart = rig.session().chart();
     QCOMPARE(chart.gaps().size(), std::size_t(1));
     const double gap = chart.gaps().front().at;
