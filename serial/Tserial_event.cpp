@@ -36,15 +36,31 @@ struct Tserial_event::NotifierSlot {
 
 /// Everything one open port's worker owns. Shared with the worker thread so that a
 /// worker outliving its wait can never reach freed memory.
+///
+/// The worker serves the signals of its bank as events, each handled by one member below.
+/// Every operation on the line is in one named state at a time:
+///   read:   Idle --startRead--> Filling --(size, rule or gap)--> Complete --readDone--> Idle
+///                                       --(hang-up or error)---> Failed  --readDone--> end
+///   write:  Idle --(a block taken)--> Sending --> Sent --writeDone--> Idle
+///                                             --> Failed --writeDone--> end
+///   status: Off --startStatus--> Sampling --(a line changed)--> Changed --statusDone--> Off,
+///           and startStatus again
+///   line:   Up --(hang-up, end of file, EIO)--> HungUp: nothing more is started on it.
+/// The read is released again only by the owner's rxDone, the next write only by the pacing.
 struct Tserial_event::Worker {
+    enum class Read { Idle, Filling, Complete, Failed };
+    enum class Write { Idle, Sending, Sent, Failed };
+    enum class Status { Off, Sampling, Changed };
+    enum class Line { Up, HungUp };
+    enum class Life { Starting, Serving, Stopping, EndedByStop, EndedByLoss };
+
     SignalBank signals;
     std::atomic<int> fd{-1};
     std::atomic<int> requestSize{1};
     std::atomic<int> answerWaitMs{0};
     std::atomic<CompletionRule> completionRule{nullptr};
-    std::atomic<bool> running{false};
-    std::atomic<bool> abandoned{false};
-    std::atomic<bool> lost{false}; ///< ended by the line failing, not by stopEvent
+    std::atomic<Life> life{Life::Starting};
+    std::atomic<bool> abandoned{false}; ///< the owner has stopped listening
     bool watchModemLines = false;
     bool modemLinesReadable = false;
 
@@ -53,24 +69,18 @@ struct Tserial_event::Worker {
     char txBuffer[kTxBufferSize] = {};
     int txCount = 0;
     AnswerPacing pacing;
-    uint32_t commEventMask = 0;
 
-    bool readPending = false;
-    bool statusPending = false;
-
-    // The operations in flight, advanced by the wait like a driver would.
-    bool readInFlight = false;
-    bool readFailed = false;
+    Read read = Read::Idle;
     int readFilled = 0;
     int readTarget = 0;
     CompletionRule readRule = nullptr;
     Clock::time_point lastByte;
-    bool writeInFlight = false;
-    bool writeFailed = false;
+    Write write = Write::Idle;
     int writeOffset = 0;
-    bool hungUp = false;
-    bool statusWaitInFlight = false;
+    Status status = Status::Off;
+    uint32_t statusChanges = 0; ///< EV_RING and EV_RLSD seen by the sampling
     SerialDevice::ModemLines lines;
+    Line line = Line::Up;
 
     std::mutex endMutex;
     std::condition_variable endCondition;
@@ -80,9 +90,20 @@ struct Tserial_event::Worker {
     bool waitEnded(std::chrono::milliseconds limit);
 
 private:
+    /// The events; each returns false when the worker must end.
+    bool onReadDone(NotifierSlot &slot);
+    bool onStartRead();
+    bool onWriteDone(NotifierSlot &slot);
+    bool onStartWrite();
+    void onStatusDone(NotifierSlot &slot);
+    void onStartStatus();
+    bool serve(int signal, NotifierSlot &slot);
+
     void deliver(NotifierSlot &slot, int code);
     int waitForSignal();
     bool pollIo(bool signalled);
+    std::optional<Clock::duration> nextDeadline() const;
+    void hangUp();
     void readAvailable();
     void writeAvailable();
     void completeRead(bool ok);
@@ -102,86 +123,107 @@ void Tserial_event::Worker::deliver(NotifierSlot &slot, int code)
 
 void Tserial_event::Worker::run(NotifierSlot &slot)
 {
-    running = true;
-    readPending = false;
-    statusPending = false;
     deliver(slot, PortOpened);
+    auto starting = Life::Starting; // a close asked before this stays asked
+    life.compare_exchange_strong(starting, Life::Serving);
     signals.set(SignalBank::startReadEvent);
     if (watchModemLines)
         signals.set(SignalBank::startStatusEvent);
 
     int signal = -1;
-    for (bool serving = true; serving;) {
+    do
         signal = waitForSignal();
-        switch (signal) {
-        case SignalBank::readDoneEvent:
-            if (readFailed) {
-                serving = false;
-                break;
-            }
-            signals.reset(SignalBank::readDoneEvent);
-            rxCount = readFilled;
-            readPending = false;
-            if (rxCount > 0) {
-                deliver(slot, DataArrived);
-                if (pacing.answered())
-                    startNextWrite();
-            }
-            break;
-        case SignalBank::startReadEvent:
-            if (readPending)
-                break;
-            readPending = true;
-            if (hungUp) {
-                serving = false;
-                break;
-            }
-            readFilled = 0;
-            readTarget = requestSize.load();
-            readRule = completionRule.load();
-            readInFlight = true;
-            break;
-        case SignalBank::writeDoneEvent:
-            if (writeFailed) {
-                serving = false;
-                break;
-            }
-            signals.reset(SignalBank::writeDoneEvent);
-            deliver(slot, WriteDone);
-            if (pacing.left(Clock::now(), std::chrono::milliseconds(answerWaitMs.load())))
-                startNextWrite();
-            break;
-        case SignalBank::startWriteEvent:
-            if (hungUp) {
-                serving = false;
-                break;
-            }
-            startNextWrite();
-            break;
-        case SignalBank::statusDoneEvent:
-            signals.reset(SignalBank::statusDoneEvent);
-            statusPending = false;
-            evaluateModemLines(slot);
-            signals.set(SignalBank::startStatusEvent);
-            break;
-        case SignalBank::startStatusEvent:
-            if (!statusPending && watchModemLines && modemLinesReadable)
-                statusPending = statusWaitInFlight = true;
-            break;
-        default: // stopEvent or a failed wait
-            serving = false;
-            break;
-        }
-    }
+    while (serve(signal, slot));
 
-    lost = signal != SignalBank::stopEvent;
-    running = false;
+    life = signal == SignalBank::stopEvent ? Life::EndedByStop : Life::EndedByLoss;
     if (const int handle = fd.exchange(-1); handle >= 0)
         SerialDevice::closePort(handle);
     deliver(slot, PortClosed);
     std::lock_guard lock(endMutex);
     ended = true;
     endCondition.notify_all();
+}
+
+bool Tserial_event::Worker::serve(int signal, NotifierSlot &slot)
+{
+    switch (signal) {
+    case SignalBank::readDoneEvent:
+        return onReadDone(slot);
+    case SignalBank::startReadEvent:
+        return onStartRead();
+    case SignalBank::writeDoneEvent:
+        return onWriteDone(slot);
+    case SignalBank::startWriteEvent:
+        return onStartWrite();
+    case SignalBank::statusDoneEvent:
+        onStatusDone(slot);
+        return true;
+    case SignalBank::startStatusEvent:
+        onStartStatus();
+        return true;
+    default: // stopEvent or a failed wait
+        return false;
+    }
+}
+
+bool Tserial_event::Worker::onReadDone(NotifierSlot &slot)
+{
+    if (read == Read::Failed)
+        return false;
+    signals.reset(SignalBank::readDoneEvent);
+    rxCount = readFilled;
+    read = Read::Idle;
+    deliver(slot, DataArrived);
+    if (pacing.answered())
+        startNextWrite();
+    return true;
+}
+
+bool Tserial_event::Worker::onStartRead()
+{
+    if (read != Read::Idle)
+        return true;
+    if (line == Line::HungUp)
+        return false;
+    readFilled = 0;
+    readTarget = requestSize.load();
+    readRule = completionRule.load();
+    read = Read::Filling;
+    return true;
+}
+
+bool Tserial_event::Worker::onWriteDone(NotifierSlot &slot)
+{
+    if (write == Write::Failed)
+        return false;
+    signals.reset(SignalBank::writeDoneEvent);
+    write = Write::Idle;
+    deliver(slot, WriteDone);
+    if (pacing.left(Clock::now(), std::chrono::milliseconds(answerWaitMs.load())))
+        startNextWrite();
+    return true;
+}
+
+bool Tserial_event::Worker::onStartWrite()
+{
+    if (line == Line::HungUp)
+        return false;
+    startNextWrite();
+    return true;
+}
+
+void Tserial_event::Worker::onStatusDone(NotifierSlot &slot)
+{
+    signals.reset(SignalBank::statusDoneEvent);
+    status = Status::Off;
+    evaluateModemLines(slot);
+    signals.set(SignalBank::startStatusEvent);
+}
+
+void Tserial_event::Worker::onStartStatus()
+{
+    if (status == Status::Off && watchModemLines && modemLinesReadable)
+        status = Status::Sampling;
 }
 
 bool Tserial_event::Worker::waitEnded(std::chrono::milliseconds limit)
@@ -203,29 +245,33 @@ int Tserial_event::Worker::waitForSignal()
     }
 }
 
+std::optional<Clock::duration> Tserial_event::Worker::nextDeadline() const
+{
+    std::optional<Clock::duration> wait;
+    const auto earliest = [&wait](Clock::duration d) { wait = wait ? std::min(*wait, d) : d; };
+    if (read == Read::Filling && readFilled > 0)
+        earliest(std::max(Clock::duration::zero(), lastByte + kReadGap - Clock::now()));
+    if (status == Status::Sampling)
+        earliest(kModemSamplePeriod);
+    if (const auto deadline = pacing.deadline())
+        earliest(std::max(Clock::duration::zero(), *deadline - Clock::now()));
+    return wait;
+}
+
 bool Tserial_event::Worker::pollIo(bool signalled)
 {
     const int handle = fd.load();
     pollfd fds[2] = {{signals.wakeFd(), POLLIN, 0}, {handle, 0, 0}};
-    if (readInFlight)
+    if (read == Read::Filling)
         fds[1].events |= POLLIN;
-    if (writeInFlight)
+    if (write == Write::Sending)
         fds[1].events |= POLLOUT;
-    const nfds_t count = hungUp ? 1 : 2;
+    const nfds_t count = line == Line::HungUp ? 1 : 2;
 
     timespec limit{};
     timespec *timeout = &limit;
     if (!signalled) {
-        std::optional<Clock::duration> wait;
-        if (readInFlight && readFilled > 0)
-            wait = std::max(Clock::duration::zero(), lastByte + kReadGap - Clock::now());
-        if (statusWaitInFlight)
-            wait = wait ? std::min<Clock::duration>(*wait, kModemSamplePeriod) : kModemSamplePeriod;
-        if (const auto deadline = pacing.deadline()) {
-            const auto left = std::max(Clock::duration::zero(), *deadline - Clock::now());
-            wait = wait ? std::min(*wait, left) : left;
-        }
-        if (wait) {
+        if (const auto wait = nextDeadline()) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*wait).count();
             limit = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
         } else {
@@ -240,33 +286,37 @@ bool Tserial_event::Worker::pollIo(bool signalled)
     if (count == 2) {
         if (fds[1].revents & POLLNVAL)
             return false;
-        const bool hangUp = fds[1].revents & (POLLHUP | POLLERR);
-        if (readInFlight && (fds[1].revents & POLLIN || hangUp))
+        const bool hungUp = fds[1].revents & (POLLHUP | POLLERR);
+        if (read == Read::Filling && (fds[1].revents & POLLIN || hungUp))
             readAvailable();
-        if (writeInFlight && fds[1].revents & POLLOUT)
+        if (write == Write::Sending && fds[1].revents & POLLOUT)
             writeAvailable();
-        if (hangUp) {
-            // A vanished device keeps reporting the hang-up: stop watching it and
-            // fail whatever is in flight or starts next.
-            hungUp = true;
-            if (readInFlight)
-                completeRead(false);
-            if (writeInFlight)
-                completeWrite(false);
-        }
+        if (hungUp)
+            hangUp();
     }
-    if (readInFlight && readFilled > 0 && Clock::now() - lastByte >= kReadGap)
+    if (read == Read::Filling && readFilled > 0 && Clock::now() - lastByte >= kReadGap)
         completeRead(true);
-    if (statusWaitInFlight)
+    if (status == Status::Sampling)
         sampleModemLines();
     if (pacing.expired(Clock::now()))
         startNextWrite();
     return true;
 }
 
+void Tserial_event::Worker::hangUp()
+{
+    // A vanished device keeps reporting the hang-up: stop watching it and fail whatever is in
+    // flight or starts next.
+    line = Line::HungUp;
+    if (read == Read::Filling)
+        completeRead(false);
+    if (write == Write::Sending)
+        completeWrite(false);
+}
+
 void Tserial_event::Worker::readAvailable()
 {
-    while (readInFlight) {
+    while (read == Read::Filling) {
         const ssize_t n = ::read(fd.load(), rxBuffer + readFilled, readTarget - readFilled);
         if (n > 0) {
             readFilled += static_cast<int>(n);
@@ -280,15 +330,14 @@ void Tserial_event::Worker::readAvailable()
         } else {
             // End of file is how a hung-up terminal reads; EIO is how a pseudo-terminal
             // whose far end closed reads.
-            hungUp = true;
-            completeRead(false);
+            hangUp();
         }
     }
 }
 
 void Tserial_event::Worker::writeAvailable()
 {
-    while (writeInFlight) {
+    while (write == Write::Sending) {
         const ssize_t n = ::write(fd.load(), txBuffer + writeOffset, txCount - writeOffset);
         if (n >= 0) {
             writeOffset += static_cast<int>(n);
@@ -306,15 +355,13 @@ void Tserial_event::Worker::writeAvailable()
 
 void Tserial_event::Worker::completeRead(bool ok)
 {
-    readInFlight = false;
-    readFailed = !ok;
+    read = ok ? Read::Complete : Read::Failed;
     signals.set(SignalBank::readDoneEvent);
 }
 
 void Tserial_event::Worker::completeWrite(bool ok)
 {
-    writeInFlight = false;
-    writeFailed = !ok;
+    write = ok ? Write::Sent : Write::Failed;
     signals.set(SignalBank::writeDoneEvent);
 }
 
@@ -326,7 +373,7 @@ void Tserial_event::Worker::startNextWrite()
     std::memcpy(txBuffer, block->data(), block->size());
     txCount = int(block->size());
     writeOffset = 0;
-    writeInFlight = true;
+    write = Write::Sending;
 }
 
 void Tserial_event::Worker::sampleModemLines()
@@ -341,8 +388,8 @@ void Tserial_event::Worker::sampleModemLines()
         mask |= EV_RLSD;
     lines = now;
     if (mask) {
-        commEventMask = mask;
-        statusWaitInFlight = false;
+        statusChanges = mask;
+        status = Status::Changed;
         signals.set(SignalBank::statusDoneEvent);
     }
 }
@@ -351,9 +398,9 @@ void Tserial_event::Worker::evaluateModemLines(NotifierSlot &slot)
 {
     SerialDevice::ModemLines now;
     SerialDevice::readModemLines(fd.load(), now);
-    if (commEventMask & EV_RING && now.ring)
+    if (statusChanges & EV_RING && now.ring)
         deliver(slot, RingDetected);
-    if (commEventMask & EV_RLSD)
+    if (statusChanges & EV_RLSD)
         deliver(slot, now.carrier ? CarrierOn : CarrierOff);
 }
 
@@ -434,7 +481,10 @@ int Tserial_event::fail(int result, OpenFailureReason reason, int error)
 void Tserial_event::close()
 {
     if (worker_) {
-        worker_->running = false;
+        auto now = worker_->life.load();
+        while (now == Worker::Life::Starting || now == Worker::Life::Serving)
+            if (worker_->life.compare_exchange_weak(now, Worker::Life::Stopping))
+                break;
         worker_->signals.set(SignalBank::stopEvent);
     }
     finishWorker();
@@ -540,10 +590,10 @@ void Tserial_event::setDevicePaths(DevicePaths paths)
 
 bool Tserial_event::endedByLoss() const
 {
-    return worker_ && worker_->lost.load();
+    return worker_ && worker_->life.load() == Worker::Life::EndedByLoss;
 }
 
 bool Tserial_event::running() const
 {
-    return worker_ && worker_->running.load();
+    return worker_ && worker_->life.load() == Worker::Life::Serving;
 }

@@ -91,6 +91,7 @@ public:
     int readSize() const { return rxRequestSize_.load(); }
     const char *portName() const { return portName_; }
     int baudRate() const { return baudRate_; }
+    /// The worker has opened the port, reported it and serves it; false again from close() on.
     bool running() const;
     /// For the notifier while it handles PortClosed, and after: the worker ended because the
     /// line failed (a hang-up, a failed read or write, the device gone), not because close()

@@ -398,7 +398,9 @@ private slots:
         runFor(1000);
         QCOMPARE(journalMessages(), 1);
         QVERIFY(dialogs.shown.first().contains(QStringLiteral("No space left on device")));
-        QVERIFY(program.session().rows().size() > rowsAtMessage + 50);
+        QVERIFY2(program.session().rows().size() > rowsAtMessage + 50,
+                 qPrintable(QString("%1 rows in the second after the message")
+                                .arg(program.session().rows().size() - rowsAtMessage)));
         // Nothing can be kept aside now, and the exit question does not promise it.
         program.main().close();
         QVERIFY(dialogs.shown.last().startsWith(
