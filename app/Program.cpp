@@ -486,7 +486,7 @@ std::shared_ptr<RebuiltRun> Program::readLeftOverJournal()
     QEventLoop wait;
     QObject::connect(&reading, &BackgroundJob::finished, &wait, &QEventLoop::quit);
     const RunJournal *journal = journal_.get();
-    reading.start([journal, left](const BackgroundJob::Progress &report) {
+    reading.start([journal, left](const Progress &report) {
         left->scan = journal->rebuild(left->chart, left->rows, report);
         return BackgroundJob::Result{!left->scan.stopped, left->scan.stopped, {}};
     });

@@ -72,7 +72,7 @@ void ChartExport::exportPoints(const QString &path, PointsWriter write)
         } else if (!result.cancelled) // the user stopped it: the old file stays, nothing to tell
             report(path, result.reason);
     });
-    job->start([snapshot, path, write](const BackgroundJob::Progress &progress) {
+    job->start([snapshot, path, write](const Progress &progress) {
         const SaveResult saved = write(snapshot, path, progress);
         return BackgroundJob::Result{saved.ok, false, saved.reason};
     });

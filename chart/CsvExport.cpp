@@ -124,7 +124,7 @@ QStringList titlesOf(const ChartData &chart, bool shared)
 
 } // namespace
 
-bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress,
+bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Progress &progress,
               const CsvFormat &format)
 {
     const std::optional<int> shared = sharedTimes(chart);
@@ -184,7 +184,7 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Csv
 }
 
 namespace {
-SaveResult saveCsvAs(const ChartData &chart, const QString &path, const CsvProgress &progress,
+SaveResult saveCsvAs(const ChartData &chart, const QString &path, const Progress &progress,
                      const CsvFormat &format)
 {
     return saveFile(path,
@@ -192,19 +192,19 @@ SaveResult saveCsvAs(const ChartData &chart, const QString &path, const CsvProgr
 }
 } // namespace
 
-SaveResult saveCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
+SaveResult saveCsv(const ChartData &chart, const QString &path, const Progress &progress)
 {
     return saveCsvAs(chart, path, progress, CsvFormat::of(QLocale()));
 }
 
-SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
+SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const Progress &progress)
 {
     const bool localeTakesCommas = CsvFormat::of(QLocale()) == CsvFormat::commaAndPoint();
     return saveCsvAs(chart, path, progress,
                      localeTakesCommas ? CsvFormat::semicolonAndComma() : CsvFormat::commaAndPoint());
 }
 
-SaveResult savePlainCsv(const ChartData &chart, const QString &path, const CsvProgress &progress)
+SaveResult savePlainCsv(const ChartData &chart, const QString &path, const Progress &progress)
 {
     return saveCsvAs(chart, path, progress, CsvFormat::commaAndPoint());
 }

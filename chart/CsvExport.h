@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsvFormat.h"
+#include "Progress.h"
 #include "SavedFile.h"
 
 #include <QString>
@@ -19,14 +20,13 @@ class QIODevice;
 /// A chart with notes has a last column "notatka": each note on the first line at or after its time.
 /// The run's details, when entered, come first, a line each ("operator,Jan Nowak").
 /// `progress` hears of the lines written now and then; false from it abandons the file.
-using CsvProgress = std::function<bool(qint64 done, qint64 total)>;
-bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const CsvProgress &progress = {},
+bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Progress &progress = {},
               const CsvFormat &format = {});
 
 /// writeCsv into `path` in the format of the user's locale; nothing is left under `path` when
 /// it fails or is abandoned.
-SaveResult saveCsv(const ChartData &chart, const QString &path, const CsvProgress &progress = {});
+SaveResult saveCsv(const ChartData &chart, const QString &path, const Progress &progress = {});
 /// saveCsv in the other format: comma and point where the locale takes semicolons, and the reverse.
-SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const CsvProgress &progress = {});
+SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const Progress &progress = {});
 /// saveCsv in comma and point, whatever the locale: the command line's, for scripts.
-SaveResult savePlainCsv(const ChartData &chart, const QString &path, const CsvProgress &progress = {});
+SaveResult savePlainCsv(const ChartData &chart, const QString &path, const Progress &progress = {});

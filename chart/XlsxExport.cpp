@@ -49,7 +49,7 @@ bool writeNotesAndDetails(XlsxWorkbook &book, const ChartData &chart, LocalOffse
 }
 
 /// Writes the workbook into `path`; false with the reason when it could not be written whole.
-bool writeWorkbook(const ChartData &chart, const QString &path, const CsvProgress &progress, std::size_t rowsPerSheet,
+bool writeWorkbook(const ChartData &chart, const QString &path, const Progress &progress, std::size_t rowsPerSheet,
                    QString &reason)
 {
     XlsxWorkbook book(path, rowsPerSheet);
@@ -96,13 +96,13 @@ bool writeWorkbook(const ChartData &chart, const QString &path, const CsvProgres
 
 } // namespace
 
-SaveResult saveXlsx(const ChartData &chart, const QString &path, const CsvProgress &progress)
+SaveResult saveXlsx(const ChartData &chart, const QString &path, const Progress &progress)
 {
     return saveXlsxSheets(chart, path, XlsxWorkbook::RowsPerSheet, progress);
 }
 
 SaveResult saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet,
-                          const CsvProgress &progress)
+                          const Progress &progress)
 {
     return saveFileByName(path, [&](const QString &partial, QString &reason) {
         return writeWorkbook(chart, partial, progress, rowsPerSheet, reason);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Progress.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,9 +23,8 @@ public:
         bool cancelled = false;
         QString reason; ///< why it failed, in words a user can read
     };
-    /// Reports `done` of `total` and tells whether to go on (false once cancelled). Called on
-    /// the job's thread, as often as the work likes: it costs two atomic stores.
-    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    /// The work's progress tells whether to go on (false once cancelled); it costs two atomic
+    /// stores.
     using Work = std::function<Result(const Progress &progress)>;
 
     explicit BackgroundJob(QObject *parent = nullptr);

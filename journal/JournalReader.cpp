@@ -33,7 +33,7 @@ bool readExactly(QFile &file, qint64 at, unsigned char *into, qint64 size)
     return file.read(reinterpret_cast<char *>(into), size) == size;
 }
 
-void readRecords(QFile &file, JournalScan &scan, const RecordVisitor &visit, const JournalProgress &progress)
+void readRecords(QFile &file, JournalScan &scan, const RecordVisitor &visit, const Progress &progress)
 {
     constexpr std::size_t Size = JournalFormat::RecordSize;
     std::vector<unsigned char> chunk(Size * 16384);
@@ -84,7 +84,7 @@ bool trailerMatches(const unsigned char *trailer, const JournalBlock::Header &he
     return length && qint64(*length) == header.length();
 }
 
-void readBlocks(QFile &file, JournalScan &scan, const RecordVisitor &visit, const JournalProgress &progress)
+void readBlocks(QFile &file, JournalScan &scan, const RecordVisitor &visit, const Progress &progress)
 {
     constexpr qint64 ProgressStep = 1 << 16;
     JournalBlock::Decoder decoder;
@@ -142,7 +142,7 @@ std::optional<qint64> readJournalStart(const QString &path, QString *error)
     return scan.valid ? std::optional(scan.summary.startLocalMs) : std::nullopt;
 }
 
-JournalScan readJournal(const QString &path, const RecordVisitor &visit, const JournalProgress &progress)
+JournalScan readJournal(const QString &path, const RecordVisitor &visit, const Progress &progress)
 {
     JournalScan scan;
     QFile file(path);

@@ -2,6 +2,7 @@
 
 #include "JournalRecord.h"
 #include "JournalSummary.h"
+#include "Progress.h"
 #include "RunDetails.h"
 
 #include <QString>
@@ -24,16 +25,14 @@ struct JournalScan {
     RunDetails details; ///< as the run's last details record set them
 };
 
-/// Hears of the bytes read so far; false abandons the reading.
-using JournalProgress = std::function<bool(qint64 bytesRead, qint64 fileLength)>;
-
 /// Reads the journal at path, streaming: visit (if given) sees each sound record in order, but
 /// not the copies of the details a block begins with, which only fill scan.details.
 /// In a journal of records, reading stops at the first record that is partial, fails its
 /// checksum or has an unknown type; nothing after it is trusted. In a journal of blocks, a
 /// damaged block is passed over and counted, and reading stops at an incomplete last block.
+/// `progress` hears of the bytes read of the file's length.
 JournalScan readJournal(const QString &path, const std::function<void(const JournalRecord &)> &visit = {},
-                        const JournalProgress &progress = {});
+                        const Progress &progress = {});
 
 /// The summary and details of a journal of blocks that ends with a whole block, from its header
 /// and its last block alone; empty for any other file, which only a whole reading can summarise.

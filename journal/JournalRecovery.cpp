@@ -57,7 +57,7 @@ QString journalReadingText(qint64 bytesRead, qint64 fileLength)
     return QStringLiteral("odczytano %1 z %2").arg(size(bytesRead), size(fileLength));
 }
 
-JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const JournalProgress &progress)
+JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const Progress &progress)
 {
     TextAssembler notes;
     const auto visit = [&](const JournalRecord &record) {

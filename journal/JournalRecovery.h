@@ -24,7 +24,7 @@ QString journalReadingText(qint64 bytesRead, qint64 fileLength);
 /// Rebuilds, from the sound records of the journal at path, the chart points and register rows
 /// they describe, into an empty chart and store; the chart takes the run's notes and details.
 JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store,
-                          const JournalProgress &progress = {});
+                          const Progress &progress = {});
 
 /// A run rebuilt from a journal, before it is taken up.
 struct RebuiltRun {

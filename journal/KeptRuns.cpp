@@ -79,7 +79,7 @@ qint64 keptRunsBytes(const QString &folder)
     return total;
 }
 
-std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const JournalProgress &progress)
+std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const Progress &progress)
 {
     std::vector<KeptRun> runs;
     qint64 total = 0;

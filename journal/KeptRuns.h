@@ -48,4 +48,4 @@ struct KeptRun {
 
 /// Reads every kept run in full (a day's run takes about a second); progress hears of the
 /// bytes read of all of them together and may stop the reading, which then returns nothing.
-std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const JournalProgress &progress = {});
+std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const Progress &progress = {});

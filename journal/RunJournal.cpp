@@ -81,7 +81,7 @@ void RunJournal::recover(ChartData &chart, RegisterStore &store)
     goOnAfter(rebuild(chart, store));
 }
 
-JournalScan RunJournal::rebuild(ChartData &chart, RegisterStore &store, const JournalProgress &progress) const
+JournalScan RunJournal::rebuild(ChartData &chart, RegisterStore &store, const Progress &progress) const
 {
     return replayJournal(path_, chart, store, progress);
 }
@@ -109,7 +109,7 @@ bool RunJournal::goOnAfter(const JournalScan &scan)
     return true;
 }
 
-bool RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &scan, const JournalProgress &progress,
+bool RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress,
                                QString *error) const
 {
     if (!damagedInside(scan))

@@ -50,7 +50,7 @@ public:
     /// The two steps of recover for a rebuild on another thread, before anything is journaled:
     /// rebuild reads the file (on any thread); goOnAfter, back on the journal's thread, makes
     /// the journal ready to go on in the same file.
-    JournalScan rebuild(ChartData &chart, RegisterStore &store, const JournalProgress &progress = {}) const;
+    JournalScan rebuild(ChartData &chart, RegisterStore &store, const Progress &progress = {}) const;
     /// False when the journal could not be made ready: journaling then stays off.
     bool goOnAfter(const JournalScan &scan);
     /// Keeps the left-over journal under a dated name. When it cannot be moved, journaling stays
@@ -66,7 +66,7 @@ public:
     /// since sound records may follow the damage; its sound part is copied into a file of its
     /// own that takeUp makes the journal. False when the copy fails (*error says why) or is
     /// abandoned through `progress` (*error left as it was); nothing of the copy is left then.
-    bool readyToTakeUp(const QString &keptPath, const JournalScan &scan, const JournalProgress &progress,
+    bool readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress,
                        QString *error) const;
     /// Takes up a kept run in place of the current one, after a rebuild from it (`scan`) and
     /// readyToTakeUp: the current run is kept aside first if anything of it is unsaved, and the

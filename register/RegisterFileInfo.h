@@ -34,7 +34,5 @@ bool sampledContinuously(const RegisterFileInfo &info, const RegisterStore &stor
 /// The duration the header states: the rows' span, to the milliseconds their times show.
 double registerDuration(const RegisterStore &store);
 
-/// Told how many rows are written so far, out of how many; returns false to abandon the file.
-using RegisterProgress = std::function<bool(qint64 done, qint64 total)>;
 
 enum class RegisterWriteStatus { Complete, DeviceFailed, Cancelled };

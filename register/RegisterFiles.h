@@ -1,20 +1,23 @@
 #pragma once
 
+#include "Progress.h"
 #include "RegisterFileInfo.h"
 
 class QIODevice;
 class RegisterStore;
 
+/// Each writer's `progress` hears of the rows written.
+
 /// The bordered text table (".txt"): header lines, a title line, a dash line, one line per row.
 RegisterWriteStatus writeRegisterTxt(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
-                                     const RegisterProgress &progress = {});
+                                     const Progress &progress = {});
 
 /// The workbook (".xlsx"), written by a library into `path`: a sheet "Rejestracja" of the rows
 /// (numbers as numbers, the date and time as a spreadsheet date, the title row frozen; further
 /// sheets past a sheet's rows) and a sheet "Informacje" of what the other files' head lines say.
 RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &store, const RegisterFileInfo &info,
-                                      const RegisterProgress &progress, QString &reason);
+                                      const Progress &progress, QString &reason);
 
 /// The tab-separated spreadsheet file (".xls"): header lines, a title line, one line per row.
 RegisterWriteStatus writeRegisterXls(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
-                                     const RegisterProgress &progress = {});
+                                     const Progress &progress = {});

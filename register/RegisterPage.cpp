@@ -324,7 +324,7 @@ void RegisterPage::BitBtn4Click()
     savePath = registerSaveTarget(name, filter).path;
     for (QWidget *button : {ui->BitBtn1, ui->BitBtn4, ui->BitBtn6})
         button->setEnabled(false);
-    saveJob->start([rows, name, filter, info](const BackgroundJob::Progress &report) {
+    saveJob->start([rows, name, filter, info](const Progress &report) {
         const RegisterSaveResult result = saveRegister(name, filter, rows, info, report);
         return BackgroundJob::Result{result.written, false, result.message};
     });

@@ -18,7 +18,7 @@ bool writeAll(QIODevice &out, const QByteArray &bytes)
 
 RegisterWriteStatus writeRegisterRows(QIODevice &out, const QByteArray &head, const RegisterStore &store,
                                       const std::function<void(std::string &, qint64, const RegisterRow &)> &appendRow,
-                                      const RegisterProgress &progress)
+                                      const Progress &progress)
 {
     const qint64 total = std::max<qint64>(1, store.size());
     if (progress && !progress(0, total))

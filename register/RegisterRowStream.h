@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "RegisterFileInfo.h"
 #include "RegisterRow.h"
 
@@ -15,4 +16,4 @@ class RegisterStore;
 /// emptied line buffer.
 RegisterWriteStatus writeRegisterRows(QIODevice &out, const QByteArray &head, const RegisterStore &store,
                                       const std::function<void(std::string &, qint64, const RegisterRow &)> &appendRow,
-                                      const RegisterProgress &progress);
+                                      const Progress &progress);

@@ -72,7 +72,7 @@ RegisterSaveTarget registerSaveTarget(const QString &name, const QString &select
 }
 
 RegisterSaveResult saveRegister(const QString &name, const QString &selectedFilter, const RegisterStore &store,
-                                const RegisterFileInfo &info, const RegisterProgress &progress)
+                                const RegisterFileInfo &info, const Progress &progress)
 {
     const RegisterSaveTarget target = registerSaveTarget(name, selectedFilter);
     if (!target.kind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "RegisterFileInfo.h"
 
 #include <QString>
@@ -31,4 +32,4 @@ struct RegisterSaveResult {
 /// Saves the table under the confirmed name. The file is replaced only once it is complete:
 /// a failure or a cancel through `progress` leaves the previous file as it was.
 RegisterSaveResult saveRegister(const QString &name, const QString &selectedFilter, const RegisterStore &store,
-                                const RegisterFileInfo &info, const RegisterProgress &progress = {});
+                                const RegisterFileInfo &info, const Progress &progress = {});

@@ -40,7 +40,7 @@ QByteArray txtHead(const RegisterFileInfo &info, const RegisterStore &store)
 } // namespace
 
 RegisterWriteStatus writeRegisterTxt(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
-                                     const RegisterProgress &progress)
+                                     const Progress &progress)
 {
     const std::array<bool, 3> channels = writtenChannels(info, store);
     RegisterCellText cells;

@@ -41,7 +41,7 @@ bool writeInformation(XlsxWorkbook &book, const RegisterFileInfo &info, const Re
 } // namespace
 
 RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &store, const RegisterFileInfo &info,
-                                      const RegisterProgress &progress, QString &reason)
+                                      const Progress &progress, QString &reason)
 {
     XlsxWorkbook book(path);
     if (!(reason = book.failure()).isEmpty())

@@ -53,7 +53,7 @@ void KeptRunOpening::open()
         centreOnScreen(*list_);
         list_->open();
     });
-    listing_->start([runs, folder](const BackgroundJob::Progress &report) {
+    listing_->start([runs, folder](const Progress &report) {
         std::optional<std::vector<KeptRun>> read = readKeptRuns(folder, report);
         if (read)
             *runs = std::move(*read);
@@ -121,7 +121,7 @@ void KeptRunOpening::openRun(const QString &path)
             });
     // Readying the run may copy all of it: that too is done here, off the user-interface thread.
     const RunJournal *journal = &journal_;
-    rebuilding_->start([run, path, journal](const BackgroundJob::Progress &report) {
+    rebuilding_->start([run, path, journal](const Progress &report) {
         run->scan = replayJournal(path, run->chart, run->rows, report);
         if (run->scan.stopped)
             return BackgroundJob::Result{false, true, {}};

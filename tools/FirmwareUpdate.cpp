@@ -28,7 +28,7 @@ constexpr qint64 kCopyBlock = 64 * 1024;
 
 /// Streams `source` into `target`, asking `progress` after each block and once more at the end;
 /// the old copy stays as it was until the new one is whole.
-SaveResult copyFile(const QString &source, const QString &target, const BackgroundJob::Progress &progress,
+SaveResult copyFile(const QString &source, const QString &target, const Progress &progress,
                     bool &cancelled)
 {
     QFile in(source);
@@ -138,7 +138,7 @@ bool FirmwareUpdate::filesPresent(const QStringList &paths)
 
 void FirmwareUpdate::copyHexFile()
 {
-    copy->start([source = chosenHex, target = hexCopy](const BackgroundJob::Progress &progress) {
+    copy->start([source = chosenHex, target = hexCopy](const Progress &progress) {
         // A fresh per-user working folder has no bootloader folder yet.
         QDir().mkpath(QFileInfo(target).absolutePath());
         bool cancelled = false;

@@ -163,7 +163,7 @@ void RegisterSavingTest::progressShowsAndCancels()
     QList<BackgroundJob::Result> results;
     connect(&job, &BackgroundJob::finished, this, [&](const BackgroundJob::Result &r) { results << r; });
     // Work that goes on until it is told to stop.
-    QVERIFY(job.start([&](const BackgroundJob::Progress &report) {
+    QVERIFY(job.start([&](const Progress &report) {
         for (qint64 done = 0;; ++done) {
             reached = done;
             if (!report(std::min<qint64>(done, 500), 1000))
@@ -183,7 +183,7 @@ void RegisterSavingTest::progressShowsAndCancels()
     QVERIFY(!job.running());
 
     // Nothing shows for work that ends at once.
-    QVERIFY(job.start([](const BackgroundJob::Progress &report) {
+    QVERIFY(job.start([](const Progress &report) {
         report(10, 10);
         return BackgroundJob::Result{true, false, {}};
     }));

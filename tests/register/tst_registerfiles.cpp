@@ -47,7 +47,7 @@ void RegisterFilesTest::padCell()
 }
 
 using Writer = RegisterWriteStatus (*)(QIODevice &, const RegisterStore &, const RegisterFileInfo &,
-                                       const RegisterProgress &);
+                                       const Progress &);
 
 // How the rows were sampled, as a registration records it.
 enum Taken { NotTold, Timed, Continuous };
