@@ -213,7 +213,7 @@ void Program::saveSettings(UserDialogs &dialogs)
     registerPage_->storeSettings(settings);
     lines->storeSettings(settings);
     const QString path = configPath();
-    const SaveResult result = ::saveSettings(path, settings);
+    const Outcome result = ::saveSettings(path, settings);
     if (!result.ok)
         dialogs.message(QStringLiteral("Ustawienia nie zostały zapisane w pliku „%1”: %2").arg(path, result.reason));
 }
@@ -488,7 +488,7 @@ std::shared_ptr<RebuiltRun> Program::readLeftOverJournal()
     const RunJournal *journal = journal_.get();
     reading.start([journal, left](const Progress &report) {
         left->scan = journal->rebuild(left->chart, left->rows, report);
-        return BackgroundJob::Result{!left->scan.stopped, left->scan.stopped, {}};
+        return left->scan.stopped ? Outcome::stopped() : Outcome::done();
     });
     wait.exec();
     return left;

@@ -23,7 +23,7 @@ int exportKeptRun(const QString &run, const QString &out, const QString &keptFol
                       .arg(QDir::toNativeSeparators(path))
                       .arg(scan.damagedBlocks)
                       .arg(scan.damagedBytes);
-    const SaveResult saved = savePlainCsv(chart, out);
+    const Outcome saved = savePlainCsv(chart, out);
     if (!saved.ok) {
         *report += QStringLiteral("„%1”: %2").arg(QDir::toNativeSeparators(out), saved.reason);
         return 1;

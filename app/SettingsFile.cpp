@@ -209,7 +209,7 @@ void markChosen()
 
 } // namespace UserPort
 
-SaveResult saveSettings(const QString &path, const Settings &settings)
+Outcome saveSettings(const QString &path, const Settings &settings)
 {
     const QByteArray bytes = writeSettings(settings);
     return saveFile(path, [&bytes](QIODevice &out, QString &) { return out.write(bytes) == bytes.size(); });

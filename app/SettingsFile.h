@@ -98,4 +98,4 @@ void markChosen();
 } // namespace UserPort
 
 /// Replaces the file at `path` with writeSettings(settings) only once it is complete.
-SaveResult saveSettings(const QString &path, const Settings &settings);
+Outcome saveSettings(const QString &path, const Settings &settings);

@@ -54,7 +54,7 @@ void saveAndReport(const RegisterStore &store, const QString &path, const Regist
     qint64 calls = 0;
     const qint64 before = residentBytes();
     qint64 peak = before;
-    const RegisterSaveResult result = saveRegister(path, {}, store, info, [&](qint64, qint64) {
+    const Outcome result = saveRegister(path, {}, store, info, [&](qint64, qint64) {
         if (++calls % 16 == 0)
             peak = std::max(peak, residentBytes());
         return true;
@@ -63,7 +63,7 @@ void saveAndReport(const RegisterStore &store, const QString &path, const Regist
     std::printf("  save %s: %.2f s, %.2f M rows/s, %.1f MB, peak memory +%.1f MB, %lld progress calls%s\n",
                 qPrintable(path.section(QLatin1Char('.'), -1)), seconds, store.size() / seconds / 1e6,
                 QFile(path).size() / 1e6, (peak - before) / 1e6, calls,
-                result.written ? "" : qPrintable(" FAILED " + result.message));
+                result.ok ? "" : qPrintable(" FAILED " + result.reason));
     QFile::remove(path);
 }
 

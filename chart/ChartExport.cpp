@@ -65,7 +65,7 @@ void ChartExport::exportPoints(const QString &path, PointsWriter write)
     const ChartData snapshot = data;
     emit pointsCopied();
     QObject::disconnect(job, &BackgroundJob::finished, this, nullptr);
-    connect(job, &BackgroundJob::finished, this, [this, path](const BackgroundJob::Result &result) {
+    connect(job, &BackgroundJob::finished, this, [this, path](const Outcome &result) {
         if (result.ok) {
             emit pointsWritten();
             emit fileSaved(path);
@@ -73,8 +73,8 @@ void ChartExport::exportPoints(const QString &path, PointsWriter write)
             report(path, result.reason);
     });
     job->start([snapshot, path, write](const Progress &progress) {
-        const SaveResult saved = write(snapshot, path, progress);
-        return BackgroundJob::Result{saved.ok, false, saved.reason};
+        const Outcome saved = write(snapshot, path, progress);
+        return saved;
     });
 }
 
@@ -115,7 +115,7 @@ QPixmap ChartExport::picture() const
 
 bool ChartExport::write(const QString &path, const std::function<bool(QIODevice &, QString &)> &content)
 {
-    const SaveResult result = saveFile(path, content);
+    const Outcome result = saveFile(path, content);
     if (!result.ok) {
         report(path, result.reason);
         return false;

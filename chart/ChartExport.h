@@ -39,7 +39,7 @@ public:
     void setInstrument(const QString &name) { instrument_ = name; }
 
     /// How the points go into a file; `progress` returns false once the user cancelled.
-    using PointsWriter = std::function<SaveResult(const ChartData &chart, const QString &path,
+    using PointsWriter = std::function<Outcome(const ChartData &chart, const QString &path,
                                                   const std::function<bool(qint64, qint64)> &progress)>;
     /// Writes all points as they are now into `path` in the background, with a progress window
     /// after 400 ms; recording goes on meanwhile. A failure is reported when it ends; a cancel

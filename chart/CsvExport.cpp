@@ -184,7 +184,7 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Pro
 }
 
 namespace {
-SaveResult saveCsvAs(const ChartData &chart, const QString &path, const Progress &progress,
+Outcome saveCsvAs(const ChartData &chart, const QString &path, const Progress &progress,
                      const CsvFormat &format)
 {
     return saveFile(path,
@@ -192,19 +192,19 @@ SaveResult saveCsvAs(const ChartData &chart, const QString &path, const Progress
 }
 } // namespace
 
-SaveResult saveCsv(const ChartData &chart, const QString &path, const Progress &progress)
+Outcome saveCsv(const ChartData &chart, const QString &path, const Progress &progress)
 {
     return saveCsvAs(chart, path, progress, CsvFormat::of(QLocale()));
 }
 
-SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const Progress &progress)
+Outcome saveOtherCsv(const ChartData &chart, const QString &path, const Progress &progress)
 {
     const bool localeTakesCommas = CsvFormat::of(QLocale()) == CsvFormat::commaAndPoint();
     return saveCsvAs(chart, path, progress,
                      localeTakesCommas ? CsvFormat::semicolonAndComma() : CsvFormat::commaAndPoint());
 }
 
-SaveResult savePlainCsv(const ChartData &chart, const QString &path, const Progress &progress)
+Outcome savePlainCsv(const ChartData &chart, const QString &path, const Progress &progress)
 {
     return saveCsvAs(chart, path, progress, CsvFormat::commaAndPoint());
 }

@@ -25,8 +25,8 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Pro
 
 /// writeCsv into `path` in the format of the user's locale; nothing is left under `path` when
 /// it fails or is abandoned.
-SaveResult saveCsv(const ChartData &chart, const QString &path, const Progress &progress = {});
+Outcome saveCsv(const ChartData &chart, const QString &path, const Progress &progress = {});
 /// saveCsv in the other format: comma and point where the locale takes semicolons, and the reverse.
-SaveResult saveOtherCsv(const ChartData &chart, const QString &path, const Progress &progress = {});
+Outcome saveOtherCsv(const ChartData &chart, const QString &path, const Progress &progress = {});
 /// saveCsv in comma and point, whatever the locale: the command line's, for scripts.
-SaveResult savePlainCsv(const ChartData &chart, const QString &path, const Progress &progress = {});
+Outcome savePlainCsv(const ChartData &chart, const QString &path, const Progress &progress = {});

@@ -188,7 +188,7 @@ bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
     return sheet.flushTo(out, reason) && goOn(points);
 }
 
-SaveResult saveSpreadsheet(const ChartData &chart, const QString &path,
+Outcome saveSpreadsheet(const ChartData &chart, const QString &path,
                            const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     return saveFile(path,

@@ -24,5 +24,5 @@ bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
 
 /// writeSpreadsheet into `path`; when it fails or is abandoned, whatever was under `path`
 /// stays as it was.
-SaveResult saveSpreadsheet(const ChartData &chart, const QString &path,
+Outcome saveSpreadsheet(const ChartData &chart, const QString &path,
                            const std::function<bool(qint64 done, qint64 total)> &progress = {});

@@ -96,12 +96,12 @@ bool writeWorkbook(const ChartData &chart, const QString &path, const Progress &
 
 } // namespace
 
-SaveResult saveXlsx(const ChartData &chart, const QString &path, const Progress &progress)
+Outcome saveXlsx(const ChartData &chart, const QString &path, const Progress &progress)
 {
     return saveXlsxSheets(chart, path, XlsxWorkbook::RowsPerSheet, progress);
 }
 
-SaveResult saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet,
+Outcome saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet,
                           const Progress &progress)
 {
     return saveFileByName(path, [&](const QString &partial, QString &reason) {

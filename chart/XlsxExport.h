@@ -18,7 +18,7 @@ class ChartData;
 /// with the titles again, then a sheet "Notatki" of the notes and "Informacje" of the run's
 /// details when there are any. `progress` as for the CSV; nothing is left under `path` unless all
 /// was written.
-SaveResult saveXlsx(const ChartData &chart, const QString &path, const Progress &progress = {});
+Outcome saveXlsx(const ChartData &chart, const QString &path, const Progress &progress = {});
 /// saveXlsx with sheets of `rowsPerSheet` rows below their titles.
-SaveResult saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet,
+Outcome saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet,
                           const Progress &progress = {});

@@ -31,7 +31,7 @@ bool BackgroundJob::start(Work work)
                 QMetaObject::invokeMethod(this, [this] { QTimer::singleShot(50, this, &BackgroundJob::report); });
             return !cancelled_;
         };
-        Result result = work(progress);
+        Outcome result = work(progress);
         if (cancelled_ && !result.ok)
             result.cancelled = true;
         QMetaObject::invokeMethod(this, [this, result] { end(result); });
@@ -47,7 +47,7 @@ void BackgroundJob::report()
         emit progressed(done_, total_);
 }
 
-void BackgroundJob::end(const Result &result)
+void BackgroundJob::end(const Outcome &result)
 {
     thread_.join();
     running_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Progress.h"
 
 #include <QObject>
@@ -18,14 +19,9 @@ class BackgroundJob : public QObject {
     Q_OBJECT
 
 public:
-    struct Result {
-        bool ok = false;
-        bool cancelled = false;
-        QString reason; ///< why it failed, in words a user can read
-    };
     /// The work's progress tells whether to go on (false once cancelled); it costs two atomic
     /// stores.
-    using Work = std::function<Result(const Progress &progress)>;
+    using Work = std::function<Outcome(const Progress &progress)>;
 
     explicit BackgroundJob(QObject *parent = nullptr);
     /// Waits for work still running, after asking it to stop.
@@ -41,11 +37,11 @@ signals:
     void started();
     /// At most every 50 ms while the work runs.
     void progressed(qint64 done, qint64 total);
-    void finished(const BackgroundJob::Result &result);
+    void finished(const Outcome &result);
 
 private:
     void report();
-    void end(const Result &result);
+    void end(const Outcome &result);
 
     std::thread thread_;
     std::atomic<bool> cancelled_{false};

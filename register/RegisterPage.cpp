@@ -110,7 +110,7 @@ RegisterPage::RegisterPage(UserDialogs &dialogs, MeasurementSession &session,
     connect(liveTimer_, &QTimer::timeout, this, &RegisterPage::flushLiveFile);
     connect(&session, &MeasurementSession::registerCleared, this, &RegisterPage::showAllRows);
     connect(&session, &MeasurementSession::runAdopted, this, &RegisterPage::showAllRows);
-    connect(saveJob, &BackgroundJob::finished, this, [this](const BackgroundJob::Result &result) {
+    connect(saveJob, &BackgroundJob::finished, this, [this](const Outcome &result) {
         // A save the user stopped left the old file as it was: nothing to tell.
         saveFinished(result.ok, result.cancelled ? QString() : result.reason);
     });
@@ -325,8 +325,7 @@ void RegisterPage::BitBtn4Click()
     for (QWidget *button : {ui->BitBtn1, ui->BitBtn4, ui->BitBtn6})
         button->setEnabled(false);
     saveJob->start([rows, name, filter, info](const Progress &report) {
-        const RegisterSaveResult result = saveRegister(name, filter, rows, info, report);
-        return BackgroundJob::Result{result.written, false, result.message};
+        return saveRegister(name, filter, rows, info, report);
     });
 }
 

@@ -71,21 +71,21 @@ RegisterSaveTarget registerSaveTarget(const QString &name, const QString &select
                 .arg(extension)};
 }
 
-RegisterSaveResult saveRegister(const QString &name, const QString &selectedFilter, const RegisterStore &store,
-                                const RegisterFileInfo &info, const Progress &progress)
+Outcome saveRegister(const QString &name, const QString &selectedFilter, const RegisterStore &store,
+                     const RegisterFileInfo &info, const Progress &progress)
 {
     const RegisterSaveTarget target = registerSaveTarget(name, selectedFilter);
     if (!target.kind)
-        return {false, target.path, notWritten(target.path, target.reason)};
+        return Outcome::failed(notWritten(target.path, target.reason));
     if (readOnly(QFileInfo(target.path)))
-        return {false, target.path, notWritten(target.path, QStringLiteral("plik jest tylko do odczytu"))};
+        return Outcome::failed(notWritten(target.path, QStringLiteral("plik jest tylko do odczytu")));
 
     bool cancelled = false;
     const auto ended = [&cancelled](RegisterWriteStatus status) {
         cancelled = status == RegisterWriteStatus::Cancelled;
         return status == RegisterWriteStatus::Complete;
     };
-    const SaveResult saved =
+    const Outcome saved =
         *target.kind == RegisterFileKind::Xlsx
             ? saveFileByName(target.path,
                              [&](const QString &partial, QString &reason) {
@@ -96,9 +96,8 @@ RegisterSaveResult saveRegister(const QString &name, const QString &selectedFilt
                                                                      : writeRegisterXls(out, store, info, progress));
               });
     if (saved.ok)
-        return {true, target.path, {}};
+        return Outcome::done();
     if (cancelled)
-        return {false, target.path,
-                notWritten(target.path, QStringLiteral("zapis przerwano, poprzednia zawartość pliku pozostała"))};
-    return {false, target.path, notWritten(target.path, failureReason(target.path, saved.reason))};
+        return Outcome::failed(notWritten(target.path, QStringLiteral("zapis przerwano, poprzednia zawartość pliku pozostała")));
+    return Outcome::failed(notWritten(target.path, failureReason(target.path, saved.reason)));
 }

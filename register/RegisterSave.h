@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Progress.h"
 #include "RegisterFileInfo.h"
 
@@ -22,14 +23,7 @@ struct RegisterSaveTarget {
 /// extension takes the one of the chosen dialog filter (such as "Excel (*.xls)").
 RegisterSaveTarget registerSaveTarget(const QString &name, const QString &selectedFilter);
 
-/// What a save did: on failure `message` tells the user which file was not written and why.
-struct RegisterSaveResult {
-    bool written = false;
-    QString path;
-    QString message;
-};
-
 /// Saves the table under the confirmed name. The file is replaced only once it is complete:
 /// a failure or a cancel through `progress` leaves the previous file as it was.
-RegisterSaveResult saveRegister(const QString &name, const QString &selectedFilter, const RegisterStore &store,
-                                const RegisterFileInfo &info, const Progress &progress = {});
+Outcome saveRegister(const QString &name, const QString &selectedFilter, const RegisterStore &store,
+                     const RegisterFileInfo &info, const Progress &progress = {});

@@ -37,7 +37,7 @@ void KeptRunOpening::open()
     const QString folder = keptRunsFolder(journal_.path());
     auto runs = std::make_shared<std::vector<KeptRun>>();
     QObject::disconnect(listing_, &BackgroundJob::finished, this, nullptr);
-    connect(listing_, &BackgroundJob::finished, this, [this, runs, folder](const BackgroundJob::Result &result) {
+    connect(listing_, &BackgroundJob::finished, this, [this, runs, folder](const Outcome &result) {
         if (!result.ok)
             return;
         if (runs->empty()) {
@@ -57,7 +57,7 @@ void KeptRunOpening::open()
         std::optional<std::vector<KeptRun>> read = readKeptRuns(folder, report);
         if (read)
             *runs = std::move(*read);
-        return BackgroundJob::Result{read.has_value(), !read, {}};
+        return read ? Outcome::done() : Outcome::stopped();
     });
 }
 
@@ -104,7 +104,7 @@ void KeptRunOpening::openRun(const QString &path)
                              .arg(QDir::toNativeSeparators(path), reason));
     };
     connect(rebuilding_, &BackgroundJob::finished, this,
-            [this, run, path, notOpened](const BackgroundJob::Result &result) {
+            [this, run, path, notOpened](const Outcome &result) {
                 if (result.cancelled) // "Przerwij": the kept run stays as it was
                     return;
                 if (!result.ok)
@@ -124,10 +124,10 @@ void KeptRunOpening::openRun(const QString &path)
     rebuilding_->start([run, path, journal](const Progress &report) {
         run->scan = replayJournal(path, run->chart, run->rows, report);
         if (run->scan.stopped)
-            return BackgroundJob::Result{false, true, {}};
+            return Outcome::stopped();
         QString error;
         if (run->scan.valid && !journal->readyToTakeUp(path, run->scan, report, &error))
-            return BackgroundJob::Result{false, error.isEmpty(), error};
-        return BackgroundJob::Result{true, false, {}};
+            return error.isEmpty() ? Outcome::stopped() : Outcome::failed(error);
+        return Outcome::done();
     });
 }

@@ -28,12 +28,12 @@ constexpr qint64 kCopyBlock = 64 * 1024;
 
 /// Streams `source` into `target`, asking `progress` after each block and once more at the end;
 /// the old copy stays as it was until the new one is whole.
-SaveResult copyFile(const QString &source, const QString &target, const Progress &progress,
+Outcome copyFile(const QString &source, const QString &target, const Progress &progress,
                     bool &cancelled)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return {false, in.errorString()};
+        return Outcome::failed(in.errorString());
     const qint64 total = in.size();
     const auto goOn = [&](qint64 done) {
         cancelled = !progress(done, std::max(total, done));
@@ -76,7 +76,7 @@ FirmwareUpdate::FirmwareUpdate(UserDialogs &dialogs, ExternalLauncher &launcher,
     // The closed notification is a queued call: it is looked for as events go by.
     closing->setInterval(5);
     connect(closing, &QTimer::timeout, this, &FirmwareUpdate::portClosingTick);
-    connect(copy, &BackgroundJob::finished, this, [this](const BackgroundJob::Result &result) {
+    connect(copy, &BackgroundJob::finished, this, [this](const Outcome &result) {
         if (result.ok)
             startProgrammer();
         else if (!result.cancelled) // stopped by the user: the old copy stays, nothing is started
@@ -142,17 +142,18 @@ void FirmwareUpdate::copyHexFile()
         // A fresh per-user working folder has no bootloader folder yet.
         QDir().mkpath(QFileInfo(target).absolutePath());
         bool cancelled = false;
-        const SaveResult copied = copyFile(source, target, progress, cancelled);
+        const Outcome copied = copyFile(source, target, progress, cancelled);
         if (copied.ok)
-            return BackgroundJob::Result{true, false, {}};
+            return Outcome::done();
         // A failed copy must never leave an older firmware to be programmed by hand; one the
         // user stopped leaves everything as it was.
         if (!cancelled)
             QFile::remove(target);
-        return BackgroundJob::Result{
-            false, cancelled,
+        if (cancelled)
+            return Outcome::stopped();
+        return Outcome::failed(
             QStringLiteral("Nie można skopiować pliku %1 do %2: %3\nProgramator nie został uruchomiony.")
-                .arg(source, target, copied.reason)};
+                .arg(source, target, copied.reason));
     });
 }
 

@@ -354,9 +354,9 @@ void ChartOutputTest::cancelledExportLeavesTheOldFile()
     old.close();
     ChartExport *exporter = f.page.findChild<ChartExport *>();
     JobProgress *progress = exporter->findChild<JobProgress *>();
-    QList<BackgroundJob::Result> results;
+    QList<Outcome> results;
     connect(exporter->findChild<BackgroundJob *>(), &BackgroundJob::finished, this,
-            [&](const BackgroundJob::Result &result) { results << result; });
+            [&](const Outcome &result) { results << result; });
     SavedFiles saved(exporter);
     Gate writing;
     exporter->exportPoints(path, [&](const ChartData &chart, const QString &target, const auto &report) {

@@ -138,9 +138,9 @@ void RegisterSavingTest::cancelledSaveLeavesTheOldFile()
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
-    QList<BackgroundJob::Result> results;
+    QList<Outcome> results;
     connect(f.page.findChild<BackgroundJob *>(), &BackgroundJob::finished, this,
-            [&](const BackgroundJob::Result &result) { results << result; });
+            [&](const Outcome &result) { results << result; });
     f.dialogs.files = {ChosenFile{path, 0}};
     f.button("BitBtn1")->click();
     f.page.findChild<JobProgress *>()->cancelButton()->click();
@@ -160,14 +160,14 @@ void RegisterSavingTest::progressShowsAndCancels()
     BackgroundJob job;
     JobProgress progress(job, QStringLiteral("Zapisywanie..."), &parent, 100);
     std::atomic<qint64> reached{0};
-    QList<BackgroundJob::Result> results;
-    connect(&job, &BackgroundJob::finished, this, [&](const BackgroundJob::Result &r) { results << r; });
+    QList<Outcome> results;
+    connect(&job, &BackgroundJob::finished, this, [&](const Outcome &r) { results << r; });
     // Work that goes on until it is told to stop.
     QVERIFY(job.start([&](const Progress &report) {
         for (qint64 done = 0;; ++done) {
             reached = done;
             if (!report(std::min<qint64>(done, 500), 1000))
-                return BackgroundJob::Result{false, false, QStringLiteral("przerwano")};
+                return Outcome::failed(QStringLiteral("przerwano"));
             QThread::msleep(1);
         }
     }));
@@ -185,7 +185,7 @@ void RegisterSavingTest::progressShowsAndCancels()
     // Nothing shows for work that ends at once.
     QVERIFY(job.start([](const Progress &report) {
         report(10, 10);
-        return BackgroundJob::Result{true, false, {}};
+        return Outcome::done();
     }));
     QTRY_COMPARE(results.size(), 2);
     QVERIFY(results[1].ok);

@@ -368,7 +368,7 @@ void SettingsFileTest::saveReplacesTheFile()
     old.write(QByteArray(4000, 'x'));
     old.close();
 
-    const SaveResult result = saveSettings(path, fixtureSettings());
+    const Outcome result = saveSettings(path, fixtureSettings());
     QVERIFY2(result.ok, qPrintable(result.reason));
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -381,7 +381,7 @@ void SettingsFileTest::failedSaveSaysWhyAndLeavesNoFile()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("missing/config.ini");
 
-    const SaveResult result = saveSettings(path, fixtureSettings());
+    const Outcome result = saveSettings(path, fixtureSettings());
     QVERIFY(!result.ok);
     QVERIFY(!result.reason.isEmpty());
     QVERIFY(!QFile::exists(path));

@@ -32,7 +32,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("out.bin");
-        SaveResult result = saveFile(path, [](QIODevice &out, QString &) { return out.write("first") == 5; });
+        Outcome result = saveFile(path, [](QIODevice &out, QString &) { return out.write("first") == 5; });
         QVERIFY2(result.ok, qPrintable(result.reason));
 
         // An abandoned write keeps the previous file and leaves no temporary beside it.
@@ -54,7 +54,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("missing/folder/out.bin");
         bool called = false;
-        const SaveResult result = saveFile(path, [&called](QIODevice &, QString &) { return called = true; });
+        const Outcome result = saveFile(path, [&called](QIODevice &, QString &) { return called = true; });
         QVERIFY(!result.ok);
         QVERIFY(!result.reason.isEmpty());
         QVERIFY(!called);

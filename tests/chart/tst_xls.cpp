@@ -92,7 +92,7 @@ private slots:
         fixture(chart);
         QTemporaryDir dir;
         const QString path = dir.filePath("out.xls");
-        const SaveResult result = saveSpreadsheet(chart, path);
+        const Outcome result = saveSpreadsheet(chart, path);
         QVERIFY2(result.ok, qPrintable(result.reason));
         const QByteArray expected = readFile(DataDir + QTest::currentDataTag() + ".xls");
         QVERIFY(!expected.isEmpty());
@@ -118,7 +118,7 @@ private slots:
         previous.write("kept");
         previous.close();
 
-        const SaveResult result = saveSpreadsheet(chart, path);
+        const Outcome result = saveSpreadsheet(chart, path);
         QVERIFY(!result.ok);
         QVERIFY2(result.reason.contains("65 534") && result.reason.contains("CSV"), qPrintable(result.reason));
         QCOMPARE(readFile(path), QByteArray("kept"));
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(buffer.size(), 0);
 
         // The CSV has no such limit.
-        const SaveResult csv = saveCsv(chart, dir.filePath("big.csv"));
+        const Outcome csv = saveCsv(chart, dir.filePath("big.csv"));
         QVERIFY2(csv.ok, qPrintable(csv.reason));
         QCOMPARE(readFile(dir.filePath("big.csv")).count("\r\n"), qsizetype(SpreadsheetMaxPoints) + 2);
     }
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
         old.close();
         QList<qint64> asked;
-        const SaveResult result = saveSpreadsheet(chart, path, [&](qint64 done, qint64 total) {
+        const Outcome result = saveSpreadsheet(chart, path, [&](qint64 done, qint64 total) {
             asked << done;
             return total == 1000 && done < stopAt;
         });
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
         old.close();
         qint64 reports = 0;
-        const SaveResult result = saveCsv(chart, path, [&](qint64 done, qint64 total) {
+        const Outcome result = saveCsv(chart, path, [&](qint64 done, qint64 total) {
             ++reports;
             return done < total / 2;
         });
@@ -191,12 +191,12 @@ private slots:
         ChartData chart;
         usualSamples(chart);
         QTemporaryDir dir;
-        const std::function<SaveResult(const ChartData &, const QString &)> saves[] = {
+        const std::function<Outcome(const ChartData &, const QString &)> saves[] = {
             [](const ChartData &c, const QString &path) { return saveSpreadsheet(c, path); },
             [](const ChartData &c, const QString &path) { return saveCsv(c, path); }};
         for (const auto &save : saves) {
             const QString path = dir.filePath("no/such/folder/out");
-            const SaveResult result = save(chart, path);
+            const Outcome result = save(chart, path);
             QVERIFY(!result.ok);
             QVERIFY(!result.reason.isEmpty());
             QVERIFY(!QFile::exists(path));
@@ -361,7 +361,7 @@ private slots:
         chart.addPoint(0, 0, 0, 2);
         chart.addPoint(0, 0, 0.25, -1.5);
         QTemporaryDir dir;
-        const SaveResult saved = saveCsv(chart, dir.filePath("a.csv"));
+        const Outcome saved = saveCsv(chart, dir.filePath("a.csv"));
         QLocale::setDefault(QLocale::c());
         QVERIFY2(saved.ok, qPrintable(saved.reason));
         const QList<QByteArray> lines = readFile(dir.filePath("a.csv")).split('\n');

@@ -57,7 +57,7 @@ void XlsxTest::readsBackWithOpenpyxl()
     QTemporaryDir dir;
     const QString path = dir.filePath("wykres.xlsx");
     constexpr std::size_t RowsPerSheet = 400;
-    const SaveResult saved = saveXlsxSheets(chart, path, RowsPerSheet);
+    const Outcome saved = saveXlsxSheets(chart, path, RowsPerSheet);
     QVERIFY2(saved.ok, qPrintable(saved.reason));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"wykres.xlsx"});
 
@@ -138,7 +138,7 @@ void XlsxTest::notesAndDetailsInSheetsOfTheirOwn()
     chart.setDetails({QStringLiteral("Anna Wiśniewska"), {}, QStringLiteral("po zalaniu")});
     QTemporaryDir dir;
     const QString path = dir.filePath("wykres.xlsx");
-    const SaveResult saved = saveXlsx(chart, path);
+    const Outcome saved = saveXlsx(chart, path);
     QVERIFY2(saved.ok, qPrintable(saved.reason));
     const ReadWorkbook book = readWithOpenpyxl(path);
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
@@ -166,7 +166,7 @@ void XlsxTest::cancelOrFailureLeavesTheOldFile()
     QFile old(path);
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     old.close();
-    const SaveResult cancelled = saveXlsxSheets(chart, path, 100, [](qint64 done, qint64) { return done < 500; });
+    const Outcome cancelled = saveXlsxSheets(chart, path, 100, [](qint64 done, qint64) { return done < 500; });
     QVERIFY(!cancelled.ok);
     QCOMPARE(cancelled.reason, QStringLiteral("eksport przerwano"));
     QFile kept(path);
@@ -174,7 +174,7 @@ void XlsxTest::cancelOrFailureLeavesTheOldFile()
     QCOMPARE(kept.readAll(), QByteArray("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"wykres.xlsx"});
 
-    const SaveResult nowhere = saveXlsx(chart, dir.filePath("no/such/folder/wykres.xlsx"));
+    const Outcome nowhere = saveXlsx(chart, dir.filePath("no/such/folder/wykres.xlsx"));
     QVERIFY(!nowhere.ok);
     QVERIFY(!nowhere.reason.isEmpty());
 }

@@ -29,9 +29,10 @@ int main(int argc, char *argv[])
         for (int k = 0; k < 5; ++k) {
             journal.chartPoint(killRunPoint(nextPoint++));
             journal.registerRow(killRunRow(nextRow));
+            // Each number out at once: a kill must not take rows the journal has but nobody heard of.
             std::printf("%lld\n", nextRow++);
+            std::fflush(stdout);
         }
-        std::fflush(stdout);
     });
     pace.start(20); // 250 samples a second
     return QCoreApplication::exec();

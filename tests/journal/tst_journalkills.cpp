@@ -40,6 +40,9 @@ private slots:
             const qint64 killedAt = clock.elapsed();
             victim.kill();
             QVERIFY(victim.waitForFinished(5000));
+            // Printed before the kill but not read by then: handed to the journal all the same.
+            while (victim.canReadLine())
+                printed.emplace_back(victim.readLine().trimmed().toLongLong(), killedAt);
             for (const auto &[sample, when] : printed) {
                 lastPrinted = sample;
                 if (when <= killedAt - 1000)

@@ -131,11 +131,10 @@ void RegisterSaveTest::writtenFiles()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("old.txt"), QByteArray(5000, 'x'));
-    const RegisterSaveResult result = saveRegister(dir.filePath(name), filter, threeRows(), threeRowsInfo());
-    QVERIFY2(result.written, qPrintable(result.message));
-    QCOMPARE(result.message, QString());
-    QCOMPARE(result.path, dir.filePath(written));
-    QCOMPARE(contents(result.path), golden(goldenName));
+    const Outcome result = saveRegister(dir.filePath(name), filter, threeRows(), threeRowsInfo());
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(result.reason, QString());
+    QCOMPARE(contents(dir.filePath(written)), golden(goldenName));
 }
 
 void RegisterSaveTest::notWritten_data()
@@ -165,13 +164,13 @@ void RegisterSaveTest::notWritten()
         QSKIP("the superuser writes into any folder");
 
     const QString path = dir.filePath(relativePath);
-    const RegisterSaveResult result = saveRegister(path, "Text (*.txt)", threeRows(), threeRowsInfo());
+    const Outcome result = saveRegister(path, "Text (*.txt)", threeRows(), threeRowsInfo());
     QFile::setPermissions(dir.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(!result.written);
+    QVERIFY(!result.ok);
     QVERIFY(!QFile::exists(path));
-    QVERIFY2(result.message.startsWith(QStringLiteral("Plik „%1” nie został zapisany: ").arg(path)),
-             qPrintable(result.message));
-    QVERIFY2(result.message.contains(reasonPart), qPrintable(result.message));
+    QVERIFY2(result.reason.startsWith(QStringLiteral("Plik „%1” nie został zapisany: ").arg(path)),
+             qPrintable(result.reason));
+    QVERIFY2(result.reason.contains(reasonPart), qPrintable(result.reason));
 }
 
 void RegisterSaveTest::readOnlyFileIsKept()
@@ -181,9 +180,9 @@ void RegisterSaveTest::readOnlyFileIsKept()
     writeFile(path, "old");
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
 
-    const RegisterSaveResult result = saveRegister(path, "Text (*.txt)", threeRows(), threeRowsInfo());
-    QVERIFY(!result.written);
-    QVERIFY2(result.message.contains("tylko do odczytu"), qPrintable(result.message));
+    const Outcome result = saveRegister(path, "Text (*.txt)", threeRows(), threeRowsInfo());
+    QVERIFY(!result.ok);
+    QVERIFY2(result.reason.contains("tylko do odczytu"), qPrintable(result.reason));
     QCOMPARE(contents(path), QByteArray("old"));
 }
 
@@ -193,10 +192,10 @@ void RegisterSaveTest::cancelKeepsTheOldFile()
     const QString path = dir.filePath("r.xls");
     writeFile(path, "old");
     // Cancelled after the last row: everything was written, yet the old file must stay.
-    const RegisterSaveResult result =
+    const Outcome result =
         saveRegister(path, "", threeRows(), threeRowsInfo(), [](qint64 done, qint64 total) { return done < total; });
-    QVERIFY(!result.written);
-    QVERIFY2(result.message.contains("przerwano"), qPrintable(result.message));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.reason.contains("przerwano"), qPrintable(result.reason));
     QCOMPARE(contents(path), QByteArray("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"r.xls"});
 }

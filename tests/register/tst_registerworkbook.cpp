@@ -20,13 +20,13 @@ void RegisterWorkbookTest::readsBackWithOpenpyxlAndLibreOffice()
     QTemporaryDir dir;
     RegisterFileInfo info = threeRowsInfo();
     info.details = {QStringLiteral("Anna Wiśniewska"), QStringLiteral("filar 3"), {}};
-    const RegisterSaveResult saved =
+    const Outcome saved =
         saveRegister(dir.filePath("pomiar"), QStringLiteral("Excel 2007 i nowsze (*.xlsx)"), threeRows(), info);
-    QVERIFY2(saved.written, qPrintable(saved.message));
-    QCOMPARE(saved.path, dir.filePath("pomiar.xlsx"));
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    const QString path = dir.filePath("pomiar.xlsx");
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"pomiar.xlsx"});
 
-    const ReadWorkbook book = readWithOpenpyxl(saved.path);
+    const ReadWorkbook book = readWithOpenpyxl(path);
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
     QCOMPARE(book.sheets.size(), std::size_t(2));
     QCOMPARE(book.sheets[0].name, QStringLiteral("Rejestracja"));
@@ -67,7 +67,7 @@ void RegisterWorkbookTest::readsBackWithOpenpyxlAndLibreOffice()
     QVERIFY(!book.at("Informacje", 8, 0));
 
     QString error;
-    const QStringList lines = convertedByLibreOffice(saved.path, dir.path(), error);
+    const QStringList lines = convertedByLibreOffice(path, dir.path(), error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(lines, QStringList({"Index,Data i godzina,Czas [s],Czujnik_0,Czujnik_1,Czujnik_2,PK1,PK2",
                                  "0,,1.5,12.3456,200.5,359.99997,,", "1,,1.75,-0.25,0.03125,100,1,0",

@@ -248,9 +248,9 @@ void FirmwareUpdateTest::cancelledCopyLeavesTheOldCopy()
     // A file whose bytes come only when the test writes them, as from a slow drive.
     const QByteArray slow = QFile::encodeName(f.root.filePath("slow.hex"));
     QCOMPARE(::mkfifo(slow.constData(), 0600), 0);
-    QList<BackgroundJob::Result> results;
+    QList<Outcome> results;
     connect(f.update.findChild<BackgroundJob *>(), &BackgroundJob::finished, this,
-            [&](const BackgroundJob::Result &result) { results << result; });
+            [&](const Outcome &result) { results << result; });
     f.choose(QFile::decodeName(slow));
     f.update.Aktualizacja1Click();
     int source = -1;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+/// What a piece of work that can fail came to: done, or not done with why in words the user
+/// can be shown. `cancelled` when the user stopped it, which needs no words.
+struct Outcome {
+    bool ok = false;
+    bool cancelled = false;
+    QString reason;
+
+    static Outcome done() { return {true, false, {}}; }
+    static Outcome failed(QString reason) { return {false, false, std::move(reason)}; }
+    static Outcome stopped() { return {false, true, {}}; }
+};
