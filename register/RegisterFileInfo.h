@@ -33,6 +33,3 @@ bool sampledContinuously(const RegisterFileInfo &info, const RegisterStore &stor
 
 /// The duration the header states: the rows' span, to the milliseconds their times show.
 double registerDuration(const RegisterStore &store);
-
-
-enum class RegisterWriteStatus { Complete, DeviceFailed, Cancelled };

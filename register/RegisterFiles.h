@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "Progress.h"
 #include "RegisterFileInfo.h"
 
@@ -9,15 +10,15 @@ class RegisterStore;
 /// Each writer's `progress` hears of the rows written.
 
 /// The bordered text table (".txt"): header lines, a title line, a dash line, one line per row.
-RegisterWriteStatus writeRegisterTxt(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
-                                     const Progress &progress = {});
+Outcome writeRegisterTxt(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
+                         const Progress &progress = {});
 
 /// The workbook (".xlsx"), written by a library into `path`: a sheet "Rejestracja" of the rows
 /// (numbers as numbers, the date and time as a spreadsheet date, the title row frozen; further
 /// sheets past a sheet's rows) and a sheet "Informacje" of what the other files' head lines say.
-RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &store, const RegisterFileInfo &info,
-                                      const Progress &progress, QString &reason);
+Outcome writeRegisterXlsx(const QString &path, const RegisterStore &store, const RegisterFileInfo &info,
+                          const Progress &progress = {});
 
 /// The tab-separated spreadsheet file (".xls"): header lines, a title line, one line per row.
-RegisterWriteStatus writeRegisterXls(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
-                                     const Progress &progress = {});
+Outcome writeRegisterXls(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
+                         const Progress &progress = {});

@@ -16,13 +16,13 @@ bool writeAll(QIODevice &out, const QByteArray &bytes)
 
 } // namespace
 
-RegisterWriteStatus writeRegisterRows(QIODevice &out, const QByteArray &head, const RegisterStore &store,
-                                      const std::function<void(std::string &, qint64, const RegisterRow &)> &appendRow,
-                                      const Progress &progress)
+Outcome writeRegisterRows(QIODevice &out, const QByteArray &head, const RegisterStore &store,
+                          const std::function<void(std::string &, qint64, const RegisterRow &)> &appendRow,
+                          const Progress &progress)
 {
     const qint64 total = std::max<qint64>(1, store.size());
     if (progress && !progress(0, total))
-        return RegisterWriteStatus::Cancelled;
+        return Outcome::stopped();
     QByteArray block = head;
     block.reserve(std::max(block.size(), kBlockBytes) + 64 * 1024);
     const RegisterRow emptyRow;
@@ -33,15 +33,15 @@ RegisterWriteStatus writeRegisterRows(QIODevice &out, const QByteArray &head, co
         block.append(line.data(), qsizetype(line.size()));
         if (block.size() >= kBlockBytes) {
             if (!writeAll(out, block))
-                return RegisterWriteStatus::DeviceFailed;
+                return Outcome::failed(out.errorString());
             block.resize(0);
         }
         if (progress && (r + 1) % kProgressRows == 0 && !progress(r + 1, total))
-            return RegisterWriteStatus::Cancelled;
+            return Outcome::stopped();
     }
     if (!writeAll(out, block))
-        return RegisterWriteStatus::DeviceFailed;
+        return Outcome::failed(out.errorString());
     if (progress && !progress(total, total))
-        return RegisterWriteStatus::Cancelled;
-    return RegisterWriteStatus::Complete;
+        return Outcome::stopped();
+    return Outcome::done();
 }

@@ -81,23 +81,26 @@ Outcome saveRegister(const QString &name, const QString &selectedFilter, const R
         return Outcome::failed(notWritten(target.path, QStringLiteral("plik jest tylko do odczytu")));
 
     bool cancelled = false;
-    const auto ended = [&cancelled](RegisterWriteStatus status) {
-        cancelled = status == RegisterWriteStatus::Cancelled;
-        return status == RegisterWriteStatus::Complete;
+    const auto ended = [&cancelled](const Outcome &written, QString &reason) {
+        cancelled = written.cancelled;
+        reason = written.reason;
+        return written.ok;
     };
     const Outcome saved =
         *target.kind == RegisterFileKind::Xlsx
             ? saveFileByName(target.path,
                              [&](const QString &partial, QString &reason) {
-                                 return ended(writeRegisterXlsx(partial, store, info, progress, reason));
+                                 return ended(writeRegisterXlsx(partial, store, info, progress), reason);
                              })
-            : saveFile(target.path, [&](QIODevice &out, QString &) {
+            : saveFile(target.path, [&](QIODevice &out, QString &reason) {
                   return ended(*target.kind == RegisterFileKind::Txt ? writeRegisterTxt(out, store, info, progress)
-                                                                     : writeRegisterXls(out, store, info, progress));
+                                                                     : writeRegisterXls(out, store, info, progress),
+                               reason);
               });
     if (saved.ok)
         return Outcome::done();
     if (cancelled)
-        return Outcome::failed(notWritten(target.path, QStringLiteral("zapis przerwano, poprzednia zawartość pliku pozostała")));
+        return Outcome::failed(
+            notWritten(target.path, QStringLiteral("zapis przerwano, poprzednia zawartość pliku pozostała")));
     return Outcome::failed(notWritten(target.path, failureReason(target.path, saved.reason)));
 }

@@ -39,8 +39,8 @@ QByteArray txtHead(const RegisterFileInfo &info, const RegisterStore &store)
 
 } // namespace
 
-RegisterWriteStatus writeRegisterTxt(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
-                                     const Progress &progress)
+Outcome writeRegisterTxt(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
+                         const Progress &progress)
 {
     const std::array<bool, 3> channels = writtenChannels(info, store);
     RegisterCellText cells;

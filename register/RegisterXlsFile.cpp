@@ -34,8 +34,8 @@ QByteArray xlsHead(const RegisterFileInfo &info, const RegisterStore &store)
 
 } // namespace
 
-RegisterWriteStatus writeRegisterXls(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
-                                     const Progress &progress)
+Outcome writeRegisterXls(QIODevice &out, const RegisterStore &store, const RegisterFileInfo &info,
+                         const Progress &progress)
 {
     const std::array<bool, 3> channels = writtenChannels(info, store);
     QByteArray head = xlsHead(info, store);

@@ -40,12 +40,12 @@ bool writeInformation(XlsxWorkbook &book, const RegisterFileInfo &info, const Re
 
 } // namespace
 
-RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &store, const RegisterFileInfo &info,
-                                      const Progress &progress, QString &reason)
+Outcome writeRegisterXlsx(const QString &path, const RegisterStore &store, const RegisterFileInfo &info,
+                          const Progress &progress)
 {
     XlsxWorkbook book(path);
-    if (!(reason = book.failure()).isEmpty())
-        return RegisterWriteStatus::DeviceFailed;
+    if (const QString failure = book.failure(); !failure.isEmpty())
+        return Outcome::failed(failure);
     const std::array<bool, 3> channels = writtenChannels(info, store);
     QStringList titles{QStringLiteral("Index"), QStringLiteral("Data i godzina"), QStringLiteral("Czas [s]")};
     std::array<int, 3> channelColumn{};
@@ -57,16 +57,14 @@ RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &
     const int pk1Column = int(titles.size());
     titles << QStringLiteral("PK1") << QStringLiteral("PK2");
     if (!book.beginSheet(QStringLiteral("Rejestracja"), titles)) {
-        reason = QStringLiteral("nie można dodać arkusza");
-        return RegisterWriteStatus::DeviceFailed;
+        return Outcome::failed(QStringLiteral("nie można dodać arkusza"));
     }
     const qint64 rows = store.size();
     for (qint64 i = 0; i < rows; ++i) {
         if (progress && i % 4096 == 0 && !progress(i, rows))
-            return RegisterWriteStatus::Cancelled;
+            return Outcome::stopped();
         if (!book.nextRow()) {
-            reason = QStringLiteral("nie można dodać arkusza");
-            return RegisterWriteStatus::DeviceFailed;
+            return Outcome::failed(QStringLiteral("nie można dodać arkusza"));
         }
         const RegisterRow &row = store.at(i);
         if (row.has(RegisterRow::SampleNumber))
@@ -89,11 +87,10 @@ RegisterWriteStatus writeRegisterXlsx(const QString &path, const RegisterStore &
             book.number(pk1Column + 1, row.has(RegisterRow::Pk2On) ? 1 : 0);
     }
     if (progress && !progress(rows, rows))
-        return RegisterWriteStatus::Cancelled;
+        return Outcome::stopped();
     if (!writeInformation(book, info, store)) {
-        reason = QStringLiteral("nie można dodać arkusza");
-        return RegisterWriteStatus::DeviceFailed;
+        return Outcome::failed(QStringLiteral("nie można dodać arkusza"));
     }
-    reason = book.close();
-    return reason.isEmpty() ? RegisterWriteStatus::Complete : RegisterWriteStatus::DeviceFailed;
+    const QString closing = book.close();
+    return closing.isEmpty() ? Outcome::done() : Outcome::failed(closing);
 }

@@ -46,8 +46,7 @@ void RegisterFilesTest::padCell()
     QCOMPARE(PadCell(width, text), cell);
 }
 
-using Writer = RegisterWriteStatus (*)(QIODevice &, const RegisterStore &, const RegisterFileInfo &,
-                                       const Progress &);
+using Writer = Outcome (*)(QIODevice &, const RegisterStore &, const RegisterFileInfo &, const Progress &);
 
 // How the rows were sampled, as a registration records it.
 enum Taken { NotTold, Timed, Continuous };
@@ -106,7 +105,7 @@ void RegisterFilesTest::files()
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     const Writer write = goldenName.endsWith(".txt") ? writeRegisterTxt : writeRegisterXls;
-    QCOMPARE(write(out, store, info, {}), RegisterWriteStatus::Complete);
+    QVERIFY(write(out, store, info, {}).ok);
     QCOMPARE(out.data(), golden(goldenName));
 }
 
@@ -130,7 +129,7 @@ void RegisterFilesTest::detailsAfterTheSamplingLines()
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     const Writer write = goldenName.endsWith(".txt") ? writeRegisterTxt : writeRegisterXls;
-    QCOMPARE(write(out, threeRows(), info, {}), RegisterWriteStatus::Complete);
+    QVERIFY(write(out, threeRows(), info, {}).ok);
     QByteArray expected = golden(goldenName);
     expected.insert(expected.indexOf("\r\n\r\n") + 2, lines);
     QCOMPARE(out.data(), expected);
@@ -195,7 +194,7 @@ void RegisterFilesTest::durationOfManyRows()
     }
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    QCOMPARE(writeRegisterXls(out, store, threeRowsInfo(), {}), RegisterWriteStatus::Complete);
+    QVERIFY(writeRegisterXls(out, store, threeRowsInfo(), {}).ok);
     QVERIFY2(out.data().contains("czas trwania pomiaru=\t546,055\t [s]\r\n"), out.data().left(200).constData());
 }
 
@@ -209,21 +208,19 @@ void RegisterFilesTest::progressCountsRowsAndCancels()
     QList<qint64> seen;
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    QCOMPARE(writeRegisterXls(out, store, threeRowsInfo(),
-                              [&](qint64 done, qint64 total) {
-                                  if (total != store.size())
-                                      return false;
-                                  seen << done;
-                                  return true;
-                              }),
-             RegisterWriteStatus::Complete);
+    QVERIFY(writeRegisterXls(out, store, threeRowsInfo(), [&](qint64 done, qint64 total) {
+                if (total != store.size())
+                    return false;
+                seen << done;
+                return true;
+            }).ok);
     QCOMPARE(seen, (QList<qint64>{0, 65536, 70000}));
     QCOMPARE(out.data().count("\r\n"), 10 + 70000);
 
     QBuffer cancelled;
     cancelled.open(QIODevice::WriteOnly);
-    QCOMPARE(writeRegisterTxt(cancelled, store, threeRowsInfo(), [](qint64 done, qint64) { return done == 0; }),
-             RegisterWriteStatus::Cancelled);
+    QVERIFY(
+        writeRegisterTxt(cancelled, store, threeRowsInfo(), [](qint64 done, qint64) { return done == 0; }).cancelled);
 }
 
 namespace {
@@ -241,8 +238,11 @@ void RegisterFilesTest::deviceFailureIsReported()
 {
     FullDevice out;
     out.open(QIODevice::WriteOnly);
-    QCOMPARE(writeRegisterTxt(out, threeRows(), threeRowsInfo()), RegisterWriteStatus::DeviceFailed);
-    QCOMPARE(writeRegisterXls(out, threeRows(), threeRowsInfo()), RegisterWriteStatus::DeviceFailed);
+    for (const Outcome &written :
+         {writeRegisterTxt(out, threeRows(), threeRowsInfo()), writeRegisterXls(out, threeRows(), threeRowsInfo())}) {
+        QVERIFY(!written.ok && !written.cancelled);
+        QCOMPARE(written.reason, out.errorString());
+    }
 }
 
 QTEST_GUILESS_MAIN(RegisterFilesTest)
