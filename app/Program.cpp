@@ -127,11 +127,10 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     QObject::connect(form1.get(), &TForm1::startUpConnection, chartPage, &ChartPage::resetPaging);
     QObject::connect(asystent.get(), &TAsystentForm::connected, chartPage,
                      [this] { chartPage->setInstrument(link_->deviceTypeName()); });
-    QObject::connect(link_.get(), &DeviceLink::replyHandled, chartPage,
-                     [this] {
-                         if (link_->device().Recv.decp)
-                             chartPage->setDecimals(link_->device().Stan.decp);
-                     });
+    QObject::connect(link_.get(), &DeviceLink::replyHandled, chartPage, [this] {
+        if (link_->device().Recv.decp)
+            chartPage->setDecimals(link_->device().Stan.decp);
+    });
     registerPage_ = new RegisterPage(dialogs, *session_, [this] { return registerFileInfo(); });
     // Before the main window takes its fixed size: the line is below the tabs, not over them.
     statusLine_ = new StatusLine([this] { return statusFacts(); });
@@ -162,8 +161,7 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
                      [this](const QStringList &paths) { reportKeptRunsRemoved(paths, QStringLiteral("na życzenie")); });
     if (left) {
         journal_->goOnAfter(left->scan);
-        session_->adopt(std::move(left->chart), std::move(left->rows), left->scan.summary.lastTime,
-                        left->scan.details);
+        session_->adopt(std::move(left->chart), std::move(left->rows), left->scan.summary.lastTime, left->scan.details);
     }
 }
 
@@ -388,8 +386,8 @@ void Program::wireSchedule()
     });
     QObject::connect(form1.get(), &TForm1::scheduleRequested, schedule_.get(), [this] {
         if (!scheduleWindow_) {
-            scheduleWindow_ = std::make_unique<ScheduleWindow>(*schedule_, ScheduleSettings::load(UserSettings()),
-                                                               form1.get());
+            scheduleWindow_ =
+                std::make_unique<ScheduleWindow>(*schedule_, ScheduleSettings::load(UserSettings()), form1.get());
             QObject::connect(scheduleWindow_.get(), &ScheduleWindow::runAsked, schedule_.get(),
                              [this](const ScheduleSettings &settings) {
                                  UserSettings stored;
@@ -514,12 +512,12 @@ bool Program::askToRecover(UserDialogs &dialogs, const RebuiltRun &left)
 
 void Program::keepJournalAside(UserDialogs &dialogs, const JournalScan *partial)
 {
-    QString error;
-    if (!(partial ? journal_->keepAside(*partial, &error) : journal_->keepAside(&error)))
+    const Outcome kept = partial ? journal_->keepAside(*partial) : journal_->keepAside();
+    if (!kept.ok)
         dialogs.message(QStringLiteral("Zapisu pomiarów nie udało się odłożyć: %1.\n"
                                        "Pozostaje w pliku „%2”; nowe pomiary nie będą zabezpieczane "
                                        "na wypadek awarii.")
-                            .arg(error, QDir::toNativeSeparators(journal_->path())));
+                            .arg(kept.reason, QDir::toNativeSeparators(journal_->path())));
 }
 
 Program::~Program()

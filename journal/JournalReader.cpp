@@ -200,9 +200,8 @@ std::optional<JournalScan> readJournalEnd(const QString &path)
         std::vector<unsigned char> block(*length);
         if (!readExactly(file, end - *length, block.data(), qint64(block.size())))
             return std::nullopt;
-        const std::optional<JournalBlock::Header> sound = block.size() >= JournalBlock::HeaderSize
-                                                              ? JournalBlock::decodeHeader(block.data())
-                                                              : std::nullopt;
+        const std::optional<JournalBlock::Header> sound =
+            block.size() >= JournalBlock::HeaderSize ? JournalBlock::decodeHeader(block.data()) : std::nullopt;
         std::vector<JournalRecord> records;
         if (!sound || sound->length() != qint64(*length) ||
             !decoder.decode(*sound, block.data() + JournalBlock::HeaderSize, records)) {
@@ -217,8 +216,8 @@ std::optional<JournalScan> readJournalEnd(const QString &path)
             if (!(sound->flags & JournalBlock::HasDetails))
                 return scan;
         }
-        const bool copies = !records.empty() && records.front().type == JournalRecord::Type::Text &&
-                            records.front().text.copy;
+        const bool copies =
+            !records.empty() && records.front().type == JournalRecord::Type::Text && records.front().text.copy;
         walked.push_back(std::move(records));
         if (copies)
             break;
@@ -233,12 +232,10 @@ std::optional<JournalScan> readJournalEnd(const QString &path)
     return scan;
 }
 
-bool cutJournalTail(const QString &path, const JournalScan &scan, QString *error)
+Outcome cutJournalTail(const QString &path, const JournalScan &scan)
 {
+    if (!scan.valid)
+        return Outcome::failed(scan.error);
     QFile file(path);
-    if (!scan.valid || !file.resize(scan.goodLength)) {
-        *error = scan.valid ? file.errorString() : scan.error;
-        return false;
-    }
-    return true;
+    return file.resize(scan.goodLength) ? Outcome::done() : Outcome::failed(file.errorString());
 }

@@ -2,6 +2,7 @@
 
 #include "JournalRecord.h"
 #include "JournalSummary.h"
+#include "Outcome.h"
 #include "Progress.h"
 #include "RunDetails.h"
 
@@ -42,4 +43,4 @@ std::optional<JournalScan> readJournalEnd(const QString &path);
 std::optional<qint64> readJournalStart(const QString &path, QString *error = nullptr);
 
 /// Cuts a torn tail off: the file keeps its first scan.goodLength bytes.
-bool cutJournalTail(const QString &path, const JournalScan &scan, QString *error);
+Outcome cutJournalTail(const QString &path, const JournalScan &scan);

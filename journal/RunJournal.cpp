@@ -88,14 +88,18 @@ JournalScan RunJournal::rebuild(ChartData &chart, RegisterStore &store, const Pr
 
 bool RunJournal::goOnAfter(const JournalScan &scan)
 {
-    QString error;
     // Appending after a torn record would hide everything written later. Damage inside the
     // journal may hide sound records after it: those are kept in a copy before the cut.
-    if (scan.goodLength < scan.fileLength &&
-        ((damagedInside(scan) && keepCopyAside(path_, scan.summary.startLocalMs, &error).isEmpty()) ||
-         !cutJournalTail(path_, scan, &error))) {
-        stop(error);
-        return false;
+    if (scan.goodLength < scan.fileLength) {
+        QString error;
+        if (damagedInside(scan) && keepCopyAside(path_, scan.summary.startLocalMs, &error).isEmpty()) {
+            stop(error);
+            return false;
+        }
+        if (const Outcome cut = cutJournalTail(path_, scan); !cut.ok) {
+            stop(cut.reason);
+            return false;
+        }
     }
     chartPoints_ = scan.summary.chartPoints;
     registerRows_ = scan.summary.registerRows;
@@ -109,20 +113,18 @@ bool RunJournal::goOnAfter(const JournalScan &scan)
     return true;
 }
 
-bool RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress,
-                               QString *error) const
+Outcome RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress) const
 {
     if (!damagedInside(scan))
-        return true;
+        return Outcome::done();
     QFile kept(keptPath);
-    if (!kept.open(QIODevice::ReadOnly)) {
-        *error = kept.errorString();
-        return false;
-    }
+    if (!kept.open(QIODevice::ReadOnly))
+        return Outcome::failed(kept.errorString());
     // The copy becomes the journal: it is written as one, through the journal's own sink.
-    std::unique_ptr<JournalSink> sink = open_(soundPartPath(), JournalOpen::New, error);
+    QString error;
+    std::unique_ptr<JournalSink> sink = open_(soundPartPath(), JournalOpen::New, &error);
     if (!sink)
-        return false;
+        return Outcome::failed(error);
     constexpr qint64 Block = 1 << 20;
     QString failure;
     for (qint64 done = 0; done < scan.goodLength && failure.isEmpty();) {
@@ -135,19 +137,18 @@ bool RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &scan,
         done += block.size();
         if (failure.isEmpty() && progress && !progress(done, scan.goodLength)) {
             sink->discard();
-            return false;
+            return Outcome::stopped();
         }
     }
     if (failure.isEmpty())
         failure = sink->sync();
     if (failure.isEmpty())
-        return true;
+        return Outcome::done();
     sink->discard();
-    *error = failure;
-    return false;
+    return Outcome::failed(failure);
 }
 
-bool RunJournal::takeUp(const QString &keptPath, const JournalScan &scan, QString *error)
+Outcome RunJournal::takeUp(const QString &keptPath, const JournalScan &scan)
 {
     // A run damaged inside stays kept; what goes on is the copy of its sound part.
     const bool soundPart = damagedInside(scan);
@@ -155,8 +156,7 @@ bool RunJournal::takeUp(const QString &keptPath, const JournalScan &scan, QStrin
     const auto fail = [&](const QString &reason) {
         if (soundPart)
             QFile::remove(source);
-        *error = reason;
-        return false;
+        return Outcome::failed(reason);
     };
     if (!(chartUnsaved_ || registerUnsaved_))
         end();
@@ -169,25 +169,25 @@ bool RunJournal::takeUp(const QString &keptPath, const JournalScan &scan, QStrin
     if (soundPart)
         goingOn.fileLength = goingOn.goodLength;
     if (goOnAfter(goingOn))
-        return true;
+        return Outcome::done();
     // Left where recovery looks for it, rather than lost to the list.
-    *error = QStringLiteral("zapisu pomiarów nie można kontynuować; pozostaje w pliku „%1”").arg(path_);
-    return false;
+    return Outcome::failed(QStringLiteral("zapisu pomiarów nie można kontynuować; pozostaje w pliku „%1”").arg(path_));
 }
 
-bool RunJournal::keepAside(const JournalScan &partial, QString *error)
+Outcome RunJournal::keepAside(const JournalScan &partial)
 {
     if (partial.valid)
         runStart_ = partial.summary.startLocalMs;
-    return keepAside(error);
+    return keepAside();
 }
 
-bool RunJournal::keepAside(QString *error)
+Outcome RunJournal::keepAside()
 {
-    if (!::keepAside(path_, runStart(), error).isEmpty())
-        return true;
+    QString error;
+    if (!::keepAside(path_, runStart(), &error).isEmpty())
+        return Outcome::done();
     off_ = true;
-    return false;
+    return Outcome::failed(error);
 }
 
 bool RunJournal::journaling() const
@@ -339,9 +339,8 @@ void RunJournal::moveAsideKeeping(JournalRecord::Type stayingSide)
     nextOpen_ = JournalOpen::New;
     // The run goes on: the new journal keeps its start, and the staying side's records, read
     // back from the journal kept aside on the writer's thread.
-    openWriter([kept, stayingSide](const JournalWriter::RecordWriter &write) {
-        return copySide(kept, stayingSide, write);
-    });
+    openWriter(
+        [kept, stayingSide](const JournalWriter::RecordWriter &write) { return copySide(kept, stayingSide, write); });
 }
 
 void RunJournal::end()

@@ -55,24 +55,23 @@ public:
     bool goOnAfter(const JournalScan &scan);
     /// Keeps the left-over journal under a dated name. When it cannot be moved, journaling stays
     /// off for this run so that it is not overwritten.
-    bool keepAside(QString *error);
+    Outcome keepAside();
     /// The same after a reading that was stopped part way: its header names the run's start.
-    bool keepAside(const JournalScan &partial, QString *error);
+    Outcome keepAside(const JournalScan &partial);
 
     /// Whether runs are being journaled, so that an unsaved one can be kept aside.
     bool journaling() const;
     /// Readies a kept run, rebuilt as `scan`, to be taken up: on any thread, between the rebuild
     /// and takeUp, as it may copy the whole run. A run with damage inside stays kept as it is,
     /// since sound records may follow the damage; its sound part is copied into a file of its
-    /// own that takeUp makes the journal. False when the copy fails (*error says why) or is
-    /// abandoned through `progress` (*error left as it was); nothing of the copy is left then.
-    bool readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress,
-                       QString *error) const;
+    /// own that takeUp makes the journal. When the copy fails or is abandoned through
+    /// `progress`, nothing of it is left.
+    Outcome readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress) const;
     /// Takes up a kept run in place of the current one, after a rebuild from it (`scan`) and
     /// readyToTakeUp: the current run is kept aside first if anything of it is unsaved, and the
     /// kept run's file, or the copy of its sound part, becomes the journal, going on as after a
     /// recovery.
-    bool takeUp(const QString &keptPath, const JournalScan &scan, QString *error);
+    Outcome takeUp(const QString &keptPath, const JournalScan &scan);
 
     void chartPoint(const ChartSample &point);
     void chartCleared();

@@ -103,31 +103,26 @@ void KeptRunOpening::openRun(const QString &path)
         dialogs_.message(QStringLiteral("Przebiegu z pliku „%1” nie udało się otworzyć: %2.")
                              .arg(QDir::toNativeSeparators(path), reason));
     };
-    connect(rebuilding_, &BackgroundJob::finished, this,
-            [this, run, path, notOpened](const Outcome &result) {
-                if (result.cancelled) // "Przerwij": the kept run stays as it was
-                    return;
-                if (!result.ok)
-                    return notOpened(result.reason);
-                QString error;
-                if (!run->scan.valid || !journal_.takeUp(path, run->scan, &error))
-                    return notOpened(run->scan.valid ? error : run->scan.error);
-                session_.adopt(std::move(run->chart), std::move(run->rows), run->scan.summary.lastTime,
-                               run->scan.details);
-                emit runOpened(path);
-                if (const QString damage = journalDamageText(run->scan); !damage.isEmpty())
-                    dialogs_.message(QStringLiteral("Przebieg z pliku „%1”: %2")
-                                         .arg(QDir::toNativeSeparators(path), damage));
-            });
+    connect(rebuilding_, &BackgroundJob::finished, this, [this, run, path, notOpened](const Outcome &result) {
+        if (result.cancelled) // "Przerwij": the kept run stays as it was
+            return;
+        if (!result.ok)
+            return notOpened(result.reason);
+        if (!run->scan.valid)
+            return notOpened(run->scan.error);
+        if (const Outcome taken = journal_.takeUp(path, run->scan); !taken.ok)
+            return notOpened(taken.reason);
+        session_.adopt(std::move(run->chart), std::move(run->rows), run->scan.summary.lastTime, run->scan.details);
+        emit runOpened(path);
+        if (const QString damage = journalDamageText(run->scan); !damage.isEmpty())
+            dialogs_.message(QStringLiteral("Przebieg z pliku „%1”: %2").arg(QDir::toNativeSeparators(path), damage));
+    });
     // Readying the run may copy all of it: that too is done here, off the user-interface thread.
     const RunJournal *journal = &journal_;
     rebuilding_->start([run, path, journal](const Progress &report) {
         run->scan = replayJournal(path, run->chart, run->rows, report);
         if (run->scan.stopped)
             return Outcome::stopped();
-        QString error;
-        if (run->scan.valid && !journal->readyToTakeUp(path, run->scan, report, &error))
-            return error.isEmpty() ? Outcome::stopped() : Outcome::failed(error);
-        return Outcome::done();
+        return run->scan.valid ? journal->readyToTakeUp(path, run->scan, report) : Outcome::done();
     });
 }

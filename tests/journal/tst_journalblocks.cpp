@@ -55,7 +55,8 @@ std::vector<JournalRecord> randomRecords(QRandomGenerator &random, int count)
             records.push_back(JournalRecord::chartGap({quint16(random.generate()), time}));
             break;
         case 2:
-            records.push_back(JournalRecord::chartClock({quint16(random.generate()), time, qint64(random.generate64())}));
+            records.push_back(
+                JournalRecord::chartClock({quint16(random.generate()), time, qint64(random.generate64())}));
             break;
         case 3:
         case 4:
@@ -176,8 +177,8 @@ private slots:
         QTest::newRow("one piece full") << QString(int(TextChunk::Capacity), QLatin1Char('a'));
         QTest::newRow("one byte over") << QString(int(TextChunk::Capacity) + 1, QLatin1Char('a'));
         QTest::newRow("two-byte letters") << QString(200, QChar(0x17C));
-        QTest::newRow("a letter on the border") << QStringLiteral("a").repeated(27) + QStringLiteral("ż") +
-                                                       QStringLiteral("b");
+        QTest::newRow("a letter on the border")
+            << QStringLiteral("a").repeated(27) + QStringLiteral("ż") + QStringLiteral("b");
         QTest::newRow("four-byte signs") << QStringLiteral("\U0001F600x").repeated(30);
     }
     void textsComeBackWhole()
@@ -276,10 +277,10 @@ private slots:
             QCOMPARE(scan.damagedBlocks, 0);
             QVERIFY(!readJournalEnd(path()) || length == lastStart);
         }
-        QString error;
         JournalScan scan;
         readAll(path(), &scan);
-        QVERIFY2(cutJournalTail(path(), scan, &error), qPrintable(error));
+        const Outcome cut = cutJournalTail(path(), scan);
+        QVERIFY2(cut.ok, qPrintable(cut.reason));
         QFile file(path());
         QVERIFY(file.open(QIODevice::Append));
         file.write(whole.mid(lastStart));

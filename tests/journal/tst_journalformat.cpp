@@ -68,8 +68,8 @@ private slots:
         QCOMPARE(scan.fileLength, qint64(length));
         QCOMPARE(scan.goodLength, qint64(JournalFormat::HeaderSize + whole * JournalFormat::RecordSize));
 
-        QString error;
-        QVERIFY2(cutJournalTail(path, scan, &error), qPrintable(error));
+        const Outcome cut = cutJournalTail(path, scan);
+        QVERIFY2(cut.ok, qPrintable(cut.reason));
         JournalScan again;
         QCOMPARE(int(readAll(path, &again).size()), whole);
         QCOMPARE(again.fileLength, scan.goodLength);
@@ -154,8 +154,9 @@ private slots:
         QVERIFY(readAll(write(bytes), &scan).empty());
         QVERIFY(!scan.valid);
         QVERIFY(!scan.error.isEmpty());
-        QString error;
-        QVERIFY(!cutJournalTail(m_dir.filePath(QStringLiteral("journal.kxj")), scan, &error));
+        const Outcome cut = cutJournalTail(m_dir.filePath(QStringLiteral("journal.kxj")), scan);
+        QVERIFY(!cut.ok);
+        QCOMPARE(cut.reason, scan.error);
         QCOMPARE(QFile(m_dir.filePath(QStringLiteral("journal.kxj"))).size(), bytes.size());
     }
 };

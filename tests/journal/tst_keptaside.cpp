@@ -200,8 +200,8 @@ private slots:
         journal.chartPoint(point);
         RebuiltRun rebuilt;
         rebuilt.scan = replayJournal(keptRun, rebuilt.chart, rebuilt.rows);
-        QString error;
-        QVERIFY2(journal.takeUp(keptRun, rebuilt.scan, &error), qPrintable(error));
+        const Outcome taken = journal.takeUp(keptRun, rebuilt.scan);
+        QVERIFY2(taken.ok, qPrintable(taken.reason));
         QVERIFY(!QFile::exists(keptRun));
         QCOMPARE(kept().size(), 1); // the current run, with its one point
         QCOMPARE(readJournal(kept().first()).summary.chartPoints, quint64(1));
@@ -227,13 +227,12 @@ private slots:
     {
         RunJournal journal(path());
         journal.registerRow(RegisterRow{});
-        QString error;
-        QVERIFY(!journal.takeUp(m_dir.filePath(QStringLiteral("pomiary/gone.kxj")), JournalScan{}, &error));
-        QVERIFY(!error.isEmpty());
+        const Outcome taken = journal.takeUp(m_dir.filePath(QStringLiteral("pomiary/gone.kxj")), JournalScan{});
+        QVERIFY(!taken.ok && !taken.cancelled);
+        QVERIFY(!taken.reason.isEmpty());
         QCOMPARE(kept().size(), 1);
         QCOMPARE(readJournal(kept().first()).summary.registerRows, quint64(1));
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestKeptAside)

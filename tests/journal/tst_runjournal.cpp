@@ -75,7 +75,8 @@ private slots:
     void notesAndDetailsGoWithTheRun()
     {
         const RunDetails before{QStringLiteral("Jan Nowak"), QStringLiteral("filar 3"), {}};
-        const RunDetails after{QStringLiteral("Anna Wiśniewska"), QStringLiteral("filar 3"), QStringLiteral("po zalaniu")};
+        const RunDetails after{QStringLiteral("Anna Wiśniewska"), QStringLiteral("filar 3"),
+                               QStringLiteral("po zalaniu")};
         const ChartNote note{0, 0.5, QStringLiteral("zalanie fundamentu — 12 m³")};
         {
             RunJournal journal(path());
@@ -187,9 +188,8 @@ private slots:
     void damagedBlockPassedOver()
     {
         const auto run = sampleRunWithoutClears(90);
-        const std::vector<std::vector<JournalRecord>> blocks{{run.begin(), run.begin() + 30},
-                                                             {run.begin() + 30, run.begin() + 60},
-                                                             {run.begin() + 60, run.end()}};
+        const std::vector<std::vector<JournalRecord>> blocks{
+            {run.begin(), run.begin() + 30}, {run.begin() + 30, run.begin() + 60}, {run.begin() + 60, run.end()}};
         QByteArray bytes = blocksJournalBytes(1'796'000'000'000, blocks);
         const qsizetype second = blocksJournalBytes(1'796'000'000'000, {blocks[0]}).size();
         bytes[second + 70] = char(bytes[second + 70] ^ 0x08);
@@ -325,8 +325,8 @@ private slots:
         }();
         RunJournal journal(path());
         QVERIFY(journal.leftOver());
-        QString error;
-        QVERIFY2(journal.keepAside(&error), qPrintable(error));
+        const Outcome keptAside = journal.keepAside();
+        QVERIFY2(keptAside.ok, qPrintable(keptAside.reason));
         journal.registerRow(RegisterRow{});
         QCOMPARE(files(), QStringList{QStringLiteral("journal.kxj")}); // the new run's journal
         QCOMPARE(kept().size(), 1);
