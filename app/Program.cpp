@@ -321,12 +321,11 @@ void Program::wirePublishing(UserDialogs &dialogs)
         mqttKeeper_->store(settings);
         publishTo(settings);
     });
-    QObject::connect(mqttKeeper_.get(), &MqttSettingsKeeper::stored, publisher,
-                     [&dialogs](bool ok, const QString &error) {
-                         if (!ok)
-                             dialogs.message(QStringLiteral("Hasła brokera nie udało się zachować w pliku „%1”: %2.")
-                                                 .arg(QDir::toNativeSeparators(mqttPasswordPath()), error));
-                     });
+    QObject::connect(mqttKeeper_.get(), &MqttSettingsKeeper::stored, publisher, [&dialogs](const Outcome &result) {
+        if (!result.ok)
+            dialogs.message(QStringLiteral("Hasła brokera nie udało się zachować w pliku „%1”: %2.")
+                                .arg(QDir::toNativeSeparators(mqttPasswordPath()), result.reason));
+    });
     // Arrives once the command line has had its say: "--mqtt=" replaces them before anything is sent.
     QObject::connect(mqttKeeper_.get(), &MqttSettingsKeeper::loaded, publisher, [this](const MqttSettings &settings) {
         if (!publishingChosen_)

@@ -98,23 +98,21 @@ namespace {
 const QString Group = QStringLiteral("Mqtt");
 const QString PasswordItem = QStringLiteral("mqtt-haslo");
 
-bool removePasswordFile()
+Outcome removePasswordFile()
 {
-    const QString path = mqttPasswordPath();
-    return !QFile::exists(path) || QFile::remove(path);
+    QFile file(mqttPasswordPath());
+    return !file.exists() || file.remove() ? Outcome::done() : Outcome::failed(file.errorString());
 }
 
 /// Readable by the user alone from its first byte on: created with those rights, then filled.
-bool writePasswordFile(const QString &password, QString *error)
+Outcome writePasswordFile(const QString &password)
 {
     QSaveFile file(mqttPasswordPath());
     file.setDirectWriteFallback(false);
     bool ok = file.open(QIODevice::WriteOnly);
     ok = ok && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ok = ok && file.write(password.toUtf8()) >= 0 && file.commit();
-    if (!ok && error)
-        *error = file.errorString();
-    return ok;
+    return ok ? Outcome::done() : Outcome::failed(file.errorString());
 }
 
 } // namespace
@@ -148,7 +146,7 @@ MqttSettings loadMqttSettings()
     return s;
 }
 
-bool storeMqttSettings(const MqttSettings &s, QString *error)
+Outcome storeMqttSettings(const MqttSettings &s)
 {
     UserSettings settings;
     settings.beginGroup(Group);
@@ -171,5 +169,5 @@ bool storeMqttSettings(const MqttSettings &s, QString *error)
     if (SecretStore::store(PasswordItem, QStringLiteral("KX520S-PC: hasło brokera MQTT"), s.password))
         return removePasswordFile();
     SecretStore::remove(PasswordItem);
-    return writePasswordFile(s.password, error);
+    return writePasswordFile(s.password);
 }

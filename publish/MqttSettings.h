@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QString>
 #include <optional>
 
@@ -44,7 +46,7 @@ MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base);
 /// The settings kept in the per-user settings file, the password apart from them: in the desktop's
 /// secret store where there is one, otherwise in a file only the user may read.
 MqttSettings loadMqttSettings();
-/// False, with the reason, when the password could not be kept.
-bool storeMqttSettings(const MqttSettings &settings, QString *error = nullptr);
+/// Fails, with the reason, when the password could not be kept.
+Outcome storeMqttSettings(const MqttSettings &settings);
 /// Where the password is kept when there is no secret store: beside the per-user settings file.
 QString mqttPasswordPath();

@@ -68,9 +68,8 @@ void MqttSettingsKeeper::load()
 void MqttSettingsKeeper::store(const MqttSettings &settings)
 {
     request([this, store = store_, settings] {
-        QString error;
-        const bool ok = store(settings, &error);
-        return std::function<void()>([this, ok, error] { emit stored(ok, error); });
+        const Outcome result = store(settings);
+        return std::function<void()>([this, result] { emit stored(result); });
     });
 }
 

@@ -18,7 +18,7 @@ class MqttSettingsKeeper : public QObject {
 
 public:
     using Load = std::function<MqttSettings()>;
-    using Store = std::function<bool(const MqttSettings &settings, QString *error)>;
+    using Store = std::function<Outcome(const MqttSettings &settings)>;
 
     explicit MqttSettingsKeeper(Load load = loadMqttSettings, Store store = storeMqttSettings,
                                 QObject *parent = nullptr);
@@ -31,8 +31,8 @@ public:
 
 signals:
     void loaded(const MqttSettings &settings);
-    /// `error` says why the password was not kept.
-    void stored(bool ok, const QString &error);
+    /// A failure says why the password was not kept.
+    void stored(const Outcome &result);
 
 private:
     struct Shared;

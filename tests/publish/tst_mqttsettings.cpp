@@ -184,8 +184,8 @@ void MqttSettingsTest::passwordReadableByTheUserAlone()
     MqttSettings settings;
     settings.user = "operator";
     settings.password = "zażółć tajne";
-    QString error;
-    QVERIFY2(storeMqttSettings(settings, &error), qPrintable(error));
+    const Outcome kept = storeMqttSettings(settings);
+    QVERIFY2(kept.ok, qPrintable(kept.reason));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(QFileInfo(mqttPasswordPath()).permissions() & others, QFileDevice::Permissions());
@@ -194,7 +194,7 @@ void MqttSettingsTest::passwordReadableByTheUserAlone()
     QVERIFY(settingsFile.open(QIODevice::ReadOnly));
     QVERIFY(!settingsFile.readAll().contains("tajne"));
     // No password: no file.
-    QVERIFY(storeMqttSettings(MqttSettings{}));
+    QVERIFY(storeMqttSettings(MqttSettings{}).ok);
     QVERIFY(!QFileInfo::exists(mqttPasswordPath()));
     QCOMPARE(loadMqttSettings(), MqttSettings{});
 }
@@ -223,18 +223,17 @@ void MqttSettingsTest::settingsKeptOffTheWindowsThread()
             settings.host = keyring->waitOpen() ? "zapisany" : "";
             return settings;
         },
-        [keyring](const MqttSettings &settings, QString *error) {
+        [keyring](const MqttSettings &settings) {
             if (!keyring->waitOpen())
-                return false;
+                return Outcome::failed("zamknięty");
             std::lock_guard lock(keyring->mutex);
             keyring->kept << settings.host;
-            *error = settings.host == "drugi" ? "brak miejsca na dysku" : "";
-            return error->isEmpty();
+            return settings.host == "drugi" ? Outcome::failed("brak miejsca na dysku") : Outcome::done();
         });
     QList<QPair<bool, QString>> stored;
     QStringList loaded;
     connect(&keeper, &MqttSettingsKeeper::stored, this,
-            [&](bool ok, const QString &error) { stored << qMakePair(ok, error); });
+            [&](const Outcome &result) { stored << qMakePair(result.ok, result.reason); });
     connect(&keeper, &MqttSettingsKeeper::loaded, this, [&](const MqttSettings &settings) { loaded << settings.host; });
     MqttSettings first, second;
     first.host = "pierwszy";

@@ -42,7 +42,8 @@ void SecretStoreTest::initTestCase()
     config.write(QString("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                          "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>\n"
-                         "<policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/><allow own=\"*\"/></policy>"
+                         "<policy context=\"default\"><allow send_destination=\"*\"/><allow "
+                         "receive_sender=\"*\"/><allow own=\"*\"/></policy>"
                          "</busconfig>\n")
                      .arg(home_.filePath("run"))
                      .toUtf8());
@@ -108,15 +109,15 @@ void SecretStoreTest::passwordKeptInTheSecretStore()
     settings.host = "broker.zaklad";
     settings.user = "operator";
     settings.password = "zażółć tajne";
-    QString error;
-    QVERIFY2(storeMqttSettings(settings, &error), qPrintable(error));
+    const Outcome kept = storeMqttSettings(settings);
+    QVERIFY2(kept.ok, qPrintable(kept.reason));
     QCOMPARE(keptSecret(), settings.password);
     QVERIFY(!QFileInfo::exists(mqttPasswordPath()));
     QVERIFY(!settingsFileText().contains("tajne"));
     QCOMPARE(loadMqttSettings(), settings);
 
     settings.password.clear();
-    QVERIFY(storeMqttSettings(settings));
+    QVERIFY(storeMqttSettings(settings).ok);
     QCOMPARE(keptSecret(), QString());
     QCOMPARE(loadMqttSettings(), settings);
 }
@@ -126,14 +127,14 @@ void SecretStoreTest::fileWhenTheStoreIsGone()
     MqttSettings settings;
     settings.user = "operator";
     settings.password = "pierwsze";
-    QVERIFY(storeMqttSettings(settings));
+    QVERIFY(storeMqttSettings(settings).ok);
     QCOMPARE(keptSecret(), QString("pierwsze"));
 
     keyring_.kill();
     keyring_.waitForFinished(3000);
     settings.password = "drugie";
-    QString error;
-    QVERIFY2(storeMqttSettings(settings, &error), qPrintable(error));
+    const Outcome kept = storeMqttSettings(settings);
+    QVERIFY2(kept.ok, qPrintable(kept.reason));
     QFile file(mqttPasswordPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("drugie"));
