@@ -15,3 +15,22 @@ struct Outcome {
     static Outcome failed(QString reason) { return {false, false, std::move(reason)}; }
     static Outcome stopped() { return {false, true, {}}; }
 };
+
+/// The same for work that yields a value: `value` holds it when done.
+template <class T> struct OutcomeOf : Outcome {
+    T value{};
+
+    static OutcomeOf done(T value)
+    {
+        OutcomeOf outcome;
+        outcome.ok = true;
+        outcome.value = std::move(value);
+        return outcome;
+    }
+    static OutcomeOf failed(QString reason)
+    {
+        OutcomeOf outcome;
+        outcome.reason = std::move(reason);
+        return outcome;
+    }
+};

@@ -53,7 +53,9 @@ QString journalReadingText(qint64 bytesRead, qint64 fileLength)
 {
     // Records are compressed: what the reading can count as it goes is bytes.
     const QLocale polish(QLocale::Polish, QLocale::Poland);
-    const auto size = [&](qint64 bytes) { return polish.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat); };
+    const auto size = [&](qint64 bytes) {
+        return polish.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
     return QStringLiteral("odczytano %1 z %2").arg(size(bytesRead), size(fileLength));
 }
 
@@ -99,54 +101,46 @@ QString keptRunsFolder(const QString &journalPath)
 
 namespace {
 
-// A free name in the kept runs' folder for a run that began at startLocalMs; empty (error set)
-// when the folder cannot be made.
-QString keptName(const QString &journalPath, qint64 startLocalMs, QString *error)
+// A free name in the kept runs' folder for a run that began at startLocalMs.
+OutcomeOf<QString> keptName(const QString &journalPath, qint64 startLocalMs)
 {
     const QDir folder(keptRunsFolder(journalPath));
-    if (!folder.mkpath(QStringLiteral("."))) {
-        *error = QStringLiteral("nie można utworzyć folderu „%1”").arg(QDir::toNativeSeparators(folder.path()));
-        return {};
-    }
+    if (!folder.mkpath(QStringLiteral(".")))
+        return OutcomeOf<QString>::failed(
+            QStringLiteral("nie można utworzyć folderu „%1”").arg(QDir::toNativeSeparators(folder.path())));
     const QString stem =
         QStringLiteral("journal-") + localDateTime(startLocalMs).toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
     QString target = folder.filePath(stem + QStringLiteral(".kxj"));
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = folder.filePath(stem + QStringLiteral("-%1.kxj").arg(n));
-    return target;
+    return OutcomeOf<QString>::done(target);
 }
-
-} // namespace
-
-namespace {
 
 // Places the journal under its kept name, by moving or copying it.
-QString placeAside(const QString &path, qint64 startLocalMs, QString *error, bool (QFile::*place)(const QString &))
+OutcomeOf<QString> placeAside(const QString &path, qint64 startLocalMs, bool (QFile::*place)(const QString &))
 {
-    const QString target = keptName(path, startLocalMs, error);
-    if (target.isEmpty())
-        return {};
+    const OutcomeOf<QString> target = keptName(path, startLocalMs);
+    if (!target.ok)
+        return target;
     QFile file(path);
-    if (!(file.*place)(target)) {
-        *error = file.errorString();
-        return {};
-    }
+    if (!(file.*place)(target.value))
+        return OutcomeOf<QString>::failed(file.errorString());
     return target;
 }
 
 } // namespace
 
-QString keepAside(const QString &path, qint64 startLocalMs, QString *error)
+OutcomeOf<QString> keepAside(const QString &path, qint64 startLocalMs)
 {
-    return placeAside(path, startLocalMs, error, &QFile::rename);
+    return placeAside(path, startLocalMs, &QFile::rename);
 }
 
-QString keepCopyAside(const QString &path, qint64 startLocalMs, QString *error)
+OutcomeOf<QString> keepCopyAside(const QString &path, qint64 startLocalMs)
 {
-    const QString copy = placeAside(path, startLocalMs, error, &QFile::copy);
+    const OutcomeOf<QString> copy = placeAside(path, startLocalMs, &QFile::copy);
     // The copy is the same run: it ended when the journal was last written, not now.
-    if (!copy.isEmpty()) {
-        QFile file(copy);
+    if (copy.ok) {
+        QFile file(copy.value);
         if (file.open(QIODevice::ReadWrite))
             file.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime);
     }

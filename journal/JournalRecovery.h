@@ -23,8 +23,7 @@ QString journalReadingText(qint64 bytesRead, qint64 fileLength);
 
 /// Rebuilds, from the sound records of the journal at path, the chart points and register rows
 /// they describe, into an empty chart and store; the chart takes the run's notes and details.
-JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store,
-                          const Progress &progress = {});
+JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const Progress &progress = {});
 
 /// A run rebuilt from a journal, before it is taken up.
 struct RebuiltRun {
@@ -37,12 +36,12 @@ struct RebuiltRun {
 QString keptRunsFolder(const QString &journalPath);
 
 /// Moves the journal into the kept runs' folder under a name dated by its run's start
-/// ("journal-2026-12-10_14-05-00.kxj"); a number is added if that name is taken. Returns the
-/// new path, empty on failure.
-QString keepAside(const QString &path, qint64 startLocalMs, QString *error);
+/// ("journal-2026-12-10_14-05-00.kxj"); a number is added if that name is taken. Yields the
+/// new path.
+OutcomeOf<QString> keepAside(const QString &path, qint64 startLocalMs);
 
 /// The whole journal copied aside, the journal staying in place.
-QString keepCopyAside(const QString &path, qint64 startLocalMs, QString *error);
+OutcomeOf<QString> keepCopyAside(const QString &path, qint64 startLocalMs);
 
 /// Writes the records of one side of the journal at path: the chart's points, gaps, clocks and
 /// clears (side ChartClear) or the register's rows and clears (side RegisterClear).

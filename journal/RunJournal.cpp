@@ -69,10 +69,9 @@ std::optional<JournalSummary> RunJournal::leftOver(const JournalScan &scan)
         QFile::remove(path_);
         return std::nullopt;
     }
-    QString error;
     const qint64 start = scan.valid ? scan.summary.startLocalMs : localMs(QFileInfo(path_).lastModified());
-    if (::keepAside(path_, start, &error).isEmpty())
-        stop(error); // a new journal would overwrite it
+    if (const Outcome kept = ::keepAside(path_, start); !kept.ok)
+        stop(kept.reason); // a new journal would overwrite it
     return std::nullopt;
 }
 
@@ -91,10 +90,11 @@ bool RunJournal::goOnAfter(const JournalScan &scan)
     // Appending after a torn record would hide everything written later. Damage inside the
     // journal may hide sound records after it: those are kept in a copy before the cut.
     if (scan.goodLength < scan.fileLength) {
-        QString error;
-        if (damagedInside(scan) && keepCopyAside(path_, scan.summary.startLocalMs, &error).isEmpty()) {
-            stop(error);
-            return false;
+        if (damagedInside(scan)) {
+            if (const Outcome copied = keepCopyAside(path_, scan.summary.startLocalMs); !copied.ok) {
+                stop(copied.reason);
+                return false;
+            }
         }
         if (const Outcome cut = cutJournalTail(path_, scan); !cut.ok) {
             stop(cut.reason);
@@ -183,11 +183,10 @@ Outcome RunJournal::keepAside(const JournalScan &partial)
 
 Outcome RunJournal::keepAside()
 {
-    QString error;
-    if (!::keepAside(path_, runStart(), &error).isEmpty())
-        return Outcome::done();
-    off_ = true;
-    return Outcome::failed(error);
+    const Outcome kept = ::keepAside(path_, runStart());
+    if (!kept.ok)
+        off_ = true;
+    return kept;
 }
 
 bool RunJournal::journaling() const
@@ -314,11 +313,12 @@ bool RunJournal::moveRunAside()
     if (!journalExists())
         return true;
     closeWriter();
-    QString error;
     // A journal that could not even be created has nothing to keep.
-    if (QFileInfo::exists(path_) && ::keepAside(path_, runStart(), &error).isEmpty()) {
-        stop(error); // a new journal would overwrite it
-        return false;
+    if (QFileInfo::exists(path_)) {
+        if (const Outcome kept = ::keepAside(path_, runStart()); !kept.ok) {
+            stop(kept.reason); // a new journal would overwrite it
+            return false;
+        }
     }
     nextOpen_ = JournalOpen::New;
     chartPoints_ = registerRows_ = 0;
@@ -330,12 +330,12 @@ bool RunJournal::moveRunAside()
 void RunJournal::moveAsideKeeping(JournalRecord::Type stayingSide)
 {
     closeWriter();
-    QString error;
-    const QString kept = ::keepAside(path_, runStart(), &error);
-    if (kept.isEmpty()) {
-        stop(error);
+    const OutcomeOf<QString> keptAside = ::keepAside(path_, runStart());
+    if (!keptAside.ok) {
+        stop(keptAside.reason);
         return;
     }
+    const QString kept = keptAside.value;
     nextOpen_ = JournalOpen::New;
     // The run goes on: the new journal keeps its start, and the staying side's records, read
     // back from the journal kept aside on the writer's thread.

@@ -170,15 +170,15 @@ private slots:
 
     void keptAsideUnderADatedName()
     {
-        QString error;
         QStringList kept;
         for (int i = 0; i < 2; ++i) {
             QFile file(path());
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray::number(i));
             file.close();
-            kept << keepAside(path(), Start, &error);
-            QVERIFY2(!kept.last().isEmpty(), qPrintable(error));
+            const OutcomeOf<QString> keptAside = keepAside(path(), Start);
+            QVERIFY2(keptAside.ok, qPrintable(keptAside.reason));
+            kept << keptAside.value;
             QVERIFY(!QFile::exists(path()));
         }
         QCOMPARE(kept, QStringList({m_dir.filePath(QStringLiteral("pomiary/journal-2026-11-30_00-53-20.kxj")),
