@@ -47,10 +47,10 @@ inline RegisterRow dayRow(qint64 i)
 /// thread writes them, at full speed.
 inline void writeDayJournal(const QString &path, qint64 samples)
 {
-    QString error;
-    auto sink = openJournalFile(path, JournalOpen::New, &error);
-    if (!sink)
-        qFatal("cannot open %s: %s", qPrintable(path), qPrintable(error));
+    OpenedSink opened = openJournalFile(path, JournalOpen::New);
+    if (!opened.ok)
+        qFatal("cannot open %s: %s", qPrintable(path), qPrintable(opened.reason));
+    const std::unique_ptr<JournalSink> sink = std::move(opened.value);
     const auto header = JournalFormat::encodeHeader(1'796'000'000'000, JournalFormat::BlocksVersion);
     sink->write(header.data(), header.size());
     constexpr qint64 SamplesPerBlock = 100;

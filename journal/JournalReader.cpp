@@ -134,12 +134,10 @@ void readBlocks(QFile &file, JournalScan &scan, const RecordVisitor &visit, cons
 
 } // namespace
 
-std::optional<qint64> readJournalStart(const QString &path, QString *error)
+OutcomeOf<qint64> readJournalStart(const QString &path)
 {
     const JournalScan scan = readJournal(path, {}, [](qint64, qint64) { return false; });
-    if (error)
-        *error = scan.error;
-    return scan.valid ? std::optional(scan.summary.startLocalMs) : std::nullopt;
+    return scan.valid ? OutcomeOf<qint64>::done(scan.summary.startLocalMs) : OutcomeOf<qint64>::failed(scan.error);
 }
 
 JournalScan readJournal(const QString &path, const RecordVisitor &visit, const Progress &progress)

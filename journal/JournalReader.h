@@ -39,8 +39,8 @@ JournalScan readJournal(const QString &path, const std::function<void(const Jour
 /// and its last block alone; empty for any other file, which only a whole reading can summarise.
 std::optional<JournalScan> readJournalEnd(const QString &path);
 
-/// The run's start from the journal's header alone; empty when the file is not a journal.
-std::optional<qint64> readJournalStart(const QString &path, QString *error = nullptr);
+/// The run's start from the journal's header alone; fails when the file is not a journal.
+OutcomeOf<qint64> readJournalStart(const QString &path);
 
 /// Cuts a torn tail off: the file keeps its first scan.goodLength bytes.
 Outcome cutJournalTail(const QString &path, const JournalScan &scan);

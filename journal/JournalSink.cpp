@@ -50,13 +50,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<JournalSink> openJournalFile(const QString &path, JournalOpen mode, QString *error)
+OpenedSink openJournalFile(const QString &path, JournalOpen mode)
 {
     const int keep = mode == JournalOpen::New ? O_TRUNC : O_APPEND;
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | keep, 0644);
-    if (fd < 0) {
-        *error = systemError();
-        return nullptr;
-    }
-    return std::make_unique<JournalFile>(fd, path);
+    if (fd < 0)
+        return OpenedSink::failed(systemError());
+    return OpenedSink::done(std::make_unique<JournalFile>(fd, path));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Outcome.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -24,5 +26,8 @@ enum class JournalOpen {
     Continue, ///< a recovered journal: records go after what it holds
 };
 
-/// Opens the journal file at path; empty with *error set when it cannot.
-std::unique_ptr<JournalSink> openJournalFile(const QString &path, JournalOpen mode, QString *error);
+/// A journal file opened, or why it could not be.
+using OpenedSink = OutcomeOf<std::unique_ptr<JournalSink>>;
+
+/// Opens the journal file at path.
+OpenedSink openJournalFile(const QString &path, JournalOpen mode);

@@ -37,7 +37,9 @@ std::vector<KeptRunFile> keptRunFiles(const QString &folder)
         file.path = entry.filePath();
         file.size = entry.size();
         file.lastWritten = entry.lastModified();
-        file.journal = readJournalStart(file.path, &file.reason).has_value();
+        const OutcomeOf<qint64> start = readJournalStart(file.path);
+        file.journal = start.ok;
+        file.reason = start.reason;
         file.intact = file.journal && endsWhole(file.path, file.size);
         files.push_back(file);
     }

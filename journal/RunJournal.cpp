@@ -121,10 +121,10 @@ Outcome RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &sc
     if (!kept.open(QIODevice::ReadOnly))
         return Outcome::failed(kept.errorString());
     // The copy becomes the journal: it is written as one, through the journal's own sink.
-    QString error;
-    std::unique_ptr<JournalSink> sink = open_(soundPartPath(), JournalOpen::New, &error);
-    if (!sink)
-        return Outcome::failed(error);
+    OpenedSink opened = open_(soundPartPath(), JournalOpen::New);
+    if (!opened.ok)
+        return opened;
+    const std::unique_ptr<JournalSink> sink = std::move(opened.value);
     constexpr qint64 Block = 1 << 20;
     QString failure;
     for (qint64 done = 0; done < scan.goodLength && failure.isEmpty();) {
@@ -196,8 +196,10 @@ bool RunJournal::journaling() const
 
 qint64 RunJournal::runStart()
 {
-    if (!runStart_)
-        runStart_ = readJournalStart(path_).value_or(localMs(QFileInfo(path_).lastModified()));
+    if (!runStart_) {
+        const OutcomeOf<qint64> start = readJournalStart(path_);
+        runStart_ = start.ok ? start.value : localMs(QFileInfo(path_).lastModified());
+    }
     return *runStart_;
 }
 
@@ -382,12 +384,12 @@ void RunJournal::openWriter(JournalWriter::Seed seed)
 {
     if (off_)
         return;
-    QString error;
-    std::unique_ptr<JournalSink> sink = open_(path_, nextOpen_, &error);
-    if (!sink) {
-        stop(error);
+    OpenedSink opened = open_(path_, nextOpen_);
+    if (!opened.ok) {
+        stop(opened.reason);
         return;
     }
+    std::unique_ptr<JournalSink> sink = std::move(opened.value);
     if (nextOpen_ == JournalOpen::New)
         runStart_ = runStart_.value_or(localMs(QDateTime::currentDateTime()));
     const JournalStart start = nextOpen_ == JournalOpen::New ? JournalStart(*runStart_)

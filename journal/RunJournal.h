@@ -30,8 +30,7 @@ class RunJournal : public QObject {
 
 public:
     /// Called on the user-interface thread, and by readyToTakeUp on its own.
-    using SinkOpener =
-        std::function<std::unique_ptr<JournalSink>(const QString &path, JournalOpen mode, QString *error)>;
+    using SinkOpener = std::function<OpenedSink(const QString &path, JournalOpen mode)>;
 
     explicit RunJournal(QString path, SinkOpener open = openJournalFile, QObject *parent = nullptr);
     /// Leaves the file as it is, as an unclean end would; a seed still being written is waited for.

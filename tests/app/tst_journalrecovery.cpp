@@ -23,9 +23,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -167,7 +167,9 @@ private slots:
         for (int days = 2; days < 2 + 3 * kept; days += 3)
             expected << QStringLiteral("journal-%1.kxj").arg(days);
         QStringList left = folder.entryList(QDir::Files);
-        std::sort(left.begin(), left.end(), [](const QString &a, const QString &b) { return a.size() < b.size() || (a.size() == b.size() && a < b); });
+        std::sort(left.begin(), left.end(), [](const QString &a, const QString &b) {
+            return a.size() < b.size() || (a.size() == b.size() && a < b);
+        });
         QCOMPARE(left, expected);
         const QStringList about = shown.filter(QRegularExpression(QStringLiteral("przebiegi")));
         if (said.isEmpty())
@@ -348,11 +350,12 @@ private slots:
         ScopedWorkDir dir;
         dir.write("config.ini", configText());
         {
-            QString error;
-            auto sink = openJournalFile(journalPath(dir.path()), JournalOpen::New, &error);
-            QVERIFY2(sink, qPrintable(error));
+            OpenedSink opened = openJournalFile(journalPath(dir.path()), JournalOpen::New);
+            QVERIFY2(opened.ok, qPrintable(opened.reason));
+            const std::unique_ptr<JournalSink> sink = std::move(opened.value);
             const auto header =
-                JournalFormat::encodeHeader(QDateTime(QDate(2026, 12, 1), QTime(8, 30), Qt::UTC).toMSecsSinceEpoch(), JournalFormat::RecordsVersion);
+                JournalFormat::encodeHeader(QDateTime(QDate(2026, 12, 1), QTime(8, 30), Qt::UTC).toMSecsSinceEpoch(),
+                                            JournalFormat::RecordsVersion);
             sink->write(header.data(), header.size());
             RegisterRow row;
             std::vector<unsigned char> batch;

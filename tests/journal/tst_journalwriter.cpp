@@ -64,11 +64,10 @@ private:
     QString path() const { return journalPath(m_dir.path()); }
     std::unique_ptr<JournalWriter> openWriter(std::chrono::milliseconds period = 500ms)
     {
-        QString error;
-        auto sink = openJournalFile(path(), JournalOpen::New, &error);
-        if (!sink)
-            qFatal("cannot open the journal: %s", qPrintable(error));
-        return std::make_unique<JournalWriter>(std::move(sink), Start, nullptr, period);
+        OpenedSink opened = openJournalFile(path(), JournalOpen::New);
+        if (!opened.ok)
+            qFatal("cannot open the journal: %s", qPrintable(opened.reason));
+        return std::make_unique<JournalWriter>(std::move(opened.value), Start, nullptr, period);
     }
 
 private slots:

@@ -107,7 +107,9 @@ private slots:
         QVERIFY(start.recovered);
         QCOMPARE(start.chart.longestSeries(), std::size_t(0));
         compareStores(start.store, store);
-        QCOMPARE(readJournalStart(path()), readJournalStart(kept().first())); // the same run
+        const OutcomeOf<qint64> current = readJournalStart(path()), keptOne = readJournalStart(kept().first());
+        QVERIFY(current.ok && keptOne.ok);
+        QCOMPARE(current.value, keptOne.value); // the same run
     }
 
     void nextStepDuringASeed_data()
@@ -133,10 +135,12 @@ private slots:
         Gate copying;
         {
             int opened = 0;
-            RunJournal run(path(), [&](const QString &at, JournalOpen mode, QString *error) {
-                std::unique_ptr<JournalSink> sink = openJournalFile(at, mode, error);
+            RunJournal run(path(), [&](const QString &at, JournalOpen mode) {
+                OpenedSink sink = openJournalFile(at, mode);
                 // The second journal's writes after its header are its seed.
-                return ++opened == 2 ? std::make_unique<HeldSink>(std::move(sink), copying, 1) : std::move(sink);
+                if (++opened == 2 && sink.ok)
+                    sink.value = std::make_unique<HeldSink>(std::move(sink.value), copying, 1);
+                return sink;
             });
             ChartSample point;
             RegisterRow row;

@@ -340,9 +340,9 @@ private slots:
     void fullDiskReportedOnce()
     {
         int opened = 0;
-        RunJournal journal(path(), [&](const QString &, JournalOpen, QString *) {
+        RunJournal journal(path(), [&](const QString &, JournalOpen) {
             ++opened;
-            return std::make_unique<FullDisk>();
+            return OpenedSink::done(std::make_unique<FullDisk>());
         });
         QStringList reports;
         connect(
@@ -361,10 +361,9 @@ private slots:
     void folderThatCannotBeWrittenReportedOnce()
     {
         int opened = 0;
-        RunJournal journal(path(), [&](const QString &, JournalOpen, QString *error) {
+        RunJournal journal(path(), [&](const QString &, JournalOpen) {
             ++opened;
-            *error = QStringLiteral("Permission denied");
-            return std::unique_ptr<JournalSink>();
+            return OpenedSink::failed(QStringLiteral("Permission denied"));
         });
         QStringList reports;
         connect(&journal, &RunJournal::stopped, this, [&](const QString &r) { reports << r; });

@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -78,11 +78,11 @@ void KeptRunOpeningTest::damagedRunCopiedInTheBackground()
     writeJournalFile(keptRun, damaged);
 
     Gate copying;
-    RunJournal journal(journalFile, [&](const QString &at, JournalOpen mode, QString *error) {
-        std::unique_ptr<JournalSink> sink = openJournalFile(at, mode, error);
-        if (!sink || at == journalFile)
-            return sink;
-        return std::unique_ptr<JournalSink>(std::make_unique<HeldSink>(std::move(sink), copying));
+    RunJournal journal(journalFile, [&](const QString &at, JournalOpen mode) {
+        OpenedSink sink = openJournalFile(at, mode);
+        if (sink.ok && at != journalFile)
+            sink.value = std::make_unique<HeldSink>(std::move(sink.value), copying);
+        return sink;
     });
     RegisterRow current;
     current.measTime = 99;
@@ -134,8 +134,8 @@ void KeptRunOpeningTest::chosenRunsRemovedAtTheUsersWord()
     const QDir keptFolder(keptRunsFolder(journalFile));
     QVERIFY(keptFolder.mkpath(QStringLiteral(".")));
     RegisterRow row;
-    for (const char *name : {"journal-2026-12-01_08-00-00.kxj", "journal-2026-12-02_08-00-00.kxj",
-                             "journal-2026-12-03_08-00-00.kxj"})
+    for (const char *name :
+         {"journal-2026-12-01_08-00-00.kxj", "journal-2026-12-02_08-00-00.kxj", "journal-2026-12-03_08-00-00.kxj"})
         writeJournalFile(keptFolder.filePath(name),
                          blocksJournalBytes(1'796'000'000'000, {{JournalRecord::registerRow(row)}}));
     RunJournal journal(journalFile);
