@@ -225,11 +225,15 @@ void RegisterFilesTest::progressCountsRowsAndCancels()
 
 namespace {
 
-// A device whose writes fail, as a full disk does.
+// A device whose writes fail, as a full disk does, saying so.
 class FullDevice : public QIODevice {
 protected:
     qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
 };
 
 } // namespace
@@ -241,7 +245,7 @@ void RegisterFilesTest::deviceFailureIsReported()
     for (const Outcome &written :
          {writeRegisterTxt(out, threeRows(), threeRowsInfo()), writeRegisterXls(out, threeRows(), threeRowsInfo())}) {
         QVERIFY(!written.ok && !written.cancelled);
-        QCOMPARE(written.reason, out.errorString());
+        QCOMPARE(written.reason, QStringLiteral("No space left on device"));
     }
 }
 
