@@ -40,7 +40,7 @@ public:
 
     /// How the points go into a file; `progress` returns false once the user cancelled.
     using PointsWriter = std::function<Outcome(const ChartData &chart, const QString &path,
-                                                  const std::function<bool(qint64, qint64)> &progress)>;
+                                               const std::function<bool(qint64, qint64)> &progress)>;
     /// Writes all points as they are now into `path` in the background, with a progress window
     /// after 400 ms; recording goes on meanwhile. A failure is reported when it ends; a cancel
     /// leaves the file as it was and says nothing.

@@ -189,7 +189,7 @@ bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
 }
 
 Outcome saveSpreadsheet(const ChartData &chart, const QString &path,
-                           const std::function<bool(qint64 done, qint64 total)> &progress)
+                        const std::function<bool(qint64 done, qint64 total)> &progress)
 {
     return saveFile(path,
                     [&](QIODevice &out, QString &reason) { return writeSpreadsheet(chart, out, reason, progress); });

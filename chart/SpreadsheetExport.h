@@ -25,4 +25,4 @@ bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
 /// writeSpreadsheet into `path`; when it fails or is abandoned, whatever was under `path`
 /// stays as it was.
 Outcome saveSpreadsheet(const ChartData &chart, const QString &path,
-                           const std::function<bool(qint64 done, qint64 total)> &progress = {});
+                        const std::function<bool(qint64 done, qint64 total)> &progress = {});

@@ -101,8 +101,7 @@ Outcome saveXlsx(const ChartData &chart, const QString &path, const Progress &pr
     return saveXlsxSheets(chart, path, XlsxWorkbook::RowsPerSheet, progress);
 }
 
-Outcome saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet,
-                          const Progress &progress)
+Outcome saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet, const Progress &progress)
 {
     return saveFileByName(path, [&](const QString &partial, QString &reason) {
         return writeWorkbook(chart, partial, progress, rowsPerSheet, reason);

@@ -21,4 +21,4 @@ class ChartData;
 Outcome saveXlsx(const ChartData &chart, const QString &path, const Progress &progress = {});
 /// saveXlsx with sheets of `rowsPerSheet` rows below their titles.
 Outcome saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet,
-                          const Progress &progress = {});
+                       const Progress &progress = {});

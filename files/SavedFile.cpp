@@ -25,8 +25,7 @@ Outcome saveFile(const QString &path, const std::function<bool(QIODevice &out, Q
     return Outcome::done();
 }
 
-Outcome saveFileByName(const QString &path,
-                          const std::function<bool(const QString &partial, QString &reason)> &write)
+Outcome saveFileByName(const QString &path, const std::function<bool(const QString &partial, QString &reason)> &write)
 {
     const QFileInfo target(path);
     QTemporaryFile partial(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));

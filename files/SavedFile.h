@@ -17,5 +17,4 @@ Outcome saveFile(const QString &path, const std::function<bool(QIODevice &out, Q
 /// saveFile for writers that open the file themselves (a library given a file name): `write`
 /// fills the file named `partial`, beside `path`, which takes the place of `path` only once
 /// `write` succeeded. Nothing partial is left either way.
-Outcome saveFileByName(const QString &path,
-                          const std::function<bool(const QString &partial, QString &reason)> &write);
+Outcome saveFileByName(const QString &path, const std::function<bool(const QString &partial, QString &reason)> &write);

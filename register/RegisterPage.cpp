@@ -324,9 +324,8 @@ void RegisterPage::BitBtn4Click()
     savePath = registerSaveTarget(name, filter).path;
     for (QWidget *button : {ui->BitBtn1, ui->BitBtn4, ui->BitBtn6})
         button->setEnabled(false);
-    saveJob->start([rows, name, filter, info](const Progress &report) {
-        return saveRegister(name, filter, rows, info, report);
-    });
+    saveJob->start(
+        [rows, name, filter, info](const Progress &report) { return saveRegister(name, filter, rows, info, report); });
 }
 
 void RegisterPage::saveFinished(bool ok, const QString &message)

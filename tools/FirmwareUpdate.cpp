@@ -28,8 +28,7 @@ constexpr qint64 kCopyBlock = 64 * 1024;
 
 /// Streams `source` into `target`, asking `progress` after each block and once more at the end;
 /// the old copy stays as it was until the new one is whole.
-Outcome copyFile(const QString &source, const QString &target, const Progress &progress,
-                    bool &cancelled)
+Outcome copyFile(const QString &source, const QString &target, const Progress &progress, bool &cancelled)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
