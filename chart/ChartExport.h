@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChartExportFile.h"
+#include "Progress.h"
 #include "SavedFile.h"
 
 #include <QObject>
@@ -39,8 +40,7 @@ public:
     void setInstrument(const QString &name) { instrument_ = name; }
 
     /// How the points go into a file; `progress` returns false once the user cancelled.
-    using PointsWriter = std::function<Outcome(const ChartData &chart, const QString &path,
-                                               const std::function<bool(qint64, qint64)> &progress)>;
+    using PointsWriter = std::function<Outcome(const ChartData &chart, const QString &path, const Progress &progress)>;
     /// Writes all points as they are now into `path` in the background, with a progress window
     /// after 400 ms; recording goes on meanwhile. A failure is reported when it ends; a cancel
     /// leaves the file as it was and says nothing.

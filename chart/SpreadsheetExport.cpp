@@ -146,8 +146,7 @@ void pointCell(SheetBytes &sheet, const ChartData &chart, const Column &column, 
 }
 } // namespace
 
-bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
-                      const std::function<bool(qint64 done, qint64 total)> &progress)
+bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason, const Progress &progress)
 {
     const std::size_t points = chart.longestSeries();
     if (points > SpreadsheetMaxPoints) {
@@ -188,8 +187,7 @@ bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
     return sheet.flushTo(out, reason) && goOn(points);
 }
 
-Outcome saveSpreadsheet(const ChartData &chart, const QString &path,
-                        const std::function<bool(qint64 done, qint64 total)> &progress)
+Outcome saveSpreadsheet(const ChartData &chart, const QString &path, const Progress &progress)
 {
     return saveFile(path,
                     [&](QIODevice &out, QString &reason) { return writeSpreadsheet(chart, out, reason, progress); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "SavedFile.h"
 
 #include <QString>
@@ -19,10 +20,8 @@ constexpr std::size_t SpreadsheetMaxPoints = 65534;
 /// the reason and without writing a byte, a chart with more than SpreadsheetMaxPoints
 /// points in a series. `progress` hears of the rows written, before each row and once all
 /// are written; false from it abandons the sheet.
-bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason,
-                      const std::function<bool(qint64 done, qint64 total)> &progress = {});
+bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason, const Progress &progress = {});
 
 /// writeSpreadsheet into `path`; when it fails or is abandoned, whatever was under `path`
 /// stays as it was.
-Outcome saveSpreadsheet(const ChartData &chart, const QString &path,
-                        const std::function<bool(qint64 done, qint64 total)> &progress = {});
+Outcome saveSpreadsheet(const ChartData &chart, const QString &path, const Progress &progress = {});
