@@ -52,6 +52,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kx520s-pc")));
     QTranslator qtTexts;
     installPolishQtTexts(qtTexts);
+    catchTerminationSignals(application);
     return runGuarded(
         [&line] {
             MessageBoxDialogs dialogs;

@@ -68,6 +68,7 @@ private slots:
     void firstStartGetsTheShippedSettings();
     void secondProgramInAFolderIsRefused();
     void lockOfAKilledProgramIsTakenOver();
+    void terminationSignalClosesCleanly_data();
     void terminationSignalClosesCleanly();
     void qtTextsArePolish();
     void missingTranslationIsNotFatal();
@@ -175,6 +176,13 @@ void StartupTest::lockOfAKilledProgramIsTakenOver()
     QCOMPARE(dialogs.shown, QStringList());
 }
 
+void StartupTest::terminationSignalClosesCleanly_data()
+{
+    QTest::addColumn<int>("laterMs");
+    QTest::newRow("while starting") << 0;
+    QTest::newRow("once running") << 500;
+}
+
 void StartupTest::terminationSignalClosesCleanly()
 {
     QTemporaryDir folder;
@@ -182,8 +190,16 @@ void StartupTest::terminationSignalClosesCleanly()
     writeFile(folder.filePath("config.ini"), contents(QStringLiteral(KX_SOURCE_DIR "/data/config.ini"))
                                                  .replace("domyslny_port_com= COM1", "domyslny_port_com= "));
     StartedProgram program(folder.path());
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(folder.filePath("KX520S-PC.lock")); }, 10000));
-    QTest::qWait(500);
+    QVERIFY(program.process.waitForStarted());
+    // Polled closely: a log-out can come a moment after the lock appears, while the windows
+    // are still being built.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(folder.filePath("KX520S-PC.lock")) && waited.elapsed() < 10000)
+        QThread::usleep(100);
+    QVERIFY(QFile::exists(folder.filePath("KX520S-PC.lock")));
+    QFETCH(int, laterMs);
+    QTest::qWait(laterMs);
     ::kill(pid_t(program.process.processId()), SIGTERM);
     QVERIFY(program.process.waitForFinished(10000));
     QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
