@@ -67,7 +67,7 @@ void ConnectionSequence::forgetParameters(DeviceState &device)
     std::copy(std::begin(kept.Res), std::end(kept.Res), std::begin(device.Recv.Res));
 }
 
-SequenceTick ConnectionSequence::tick(DeviceState &device, ConnectionState &connection)
+SequenceTick ConnectionSequence::tick(DeviceState &device)
 {
     SequenceTick result;
     const int running = step_;
@@ -79,8 +79,6 @@ SequenceTick ConnectionSequence::tick(DeviceState &device, ConnectionState &conn
         setStep(WizardFirstWait);
     } else if (running == WizardFinish) {
         setStep(WizardIdle);
-        connection.deviceFound = true;
-        connection.portOpen = connection.baudChosen = connection.portChosen = true;
         // The instrument's values become the wanted ones, except the resolutions the panel holds
         // and, when resuming, what the user changed while the line was gone.
         device.Set = mergeWanted(device.Set, wantedAtLoss_.value_or(device.Set), device.Stan);

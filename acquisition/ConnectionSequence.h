@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ConnectionState.h"
 #include "DeviceState.h"
 
 #include <QString>
@@ -61,7 +60,7 @@ public:
     void beginReload() { setStep(WizardSensors); }
     void abort() { setStep(WizardIdle); }
 
-    SequenceTick tick(DeviceState &device, ConnectionState &connection);
+    SequenceTick tick(DeviceState &device);
 
     int step() const { return step_; }
     int ticks() const { return ticks_; }

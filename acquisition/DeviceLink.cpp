@@ -44,13 +44,39 @@ DeviceLink::~DeviceLink()
 
 int DeviceLink::open(const QString &portName, int32_t baudRate, bool quiet)
 {
+    const int result = openPort(portName, baudRate, quiet);
+    if (result == 0)
+        apply(ConnectionEvent::OpenStarted);
+    return result;
+}
+
+int DeviceLink::resumeOn(const QString &portName, const DeviceParams &wantedAtLoss)
+{
+    if (connection_.phase != ConnectionPhase::WaitingForReturn)
+        return -1;
+    const int result = openPort(portName, connection_.baudRate, true);
+    if (result != 0)
+        return result;
+    apply(ConnectionEvent::ReturnTried);
+    device_.Recv = ParamFlags{};
+    device_.deviceType = DeviceUnknown;
+    // Read again so that another instrument of the same type is told from the lost one.
+    device_.hwVersion = device_.swVersion = 0;
+    pacingInputsChanged();
+    sequenceOwner_ = Sequence::Resuming;
+    sequence_.beginResume(wantedAtLoss);
+    return result;
+}
+
+int DeviceLink::openPort(const QString &portName, int32_t baudRate, bool quiet)
+{
     // A port still open is replaced, not lost: its worker ends here, and its closing must not
     // reach those who would take it for the end of the connection opened now.
     serialPort.close();
-    if (connection_.portOpen)
-        forgetPort();
+    if (connection_.portOpen())
+        forgetPort(ConnectionEvent::PortClosed);
     if (std::exchange(awaitingEndsAtClose_, false))
-        connection_.awaitingReturn = false;
+        apply(ConnectionEvent::WaitingEnded);
     ++opening_;
     connection_.setPortName(portName);
     serialPort.setReadSize(64);
@@ -62,8 +88,14 @@ int DeviceLink::open(const QString &portName, int32_t baudRate, bool quiet)
         quietPending_ = false;
         return result;
     }
-    connection_.portOpen = connection_.portChosen = connection_.baudChosen = true;
+    connection_.portChosen = connection_.baudChosen = true;
     return result;
+}
+
+void DeviceLink::apply(ConnectionEvent event)
+{
+    if (const std::optional<ConnectionPhase> next = nextPhase(connection_.phase, event))
+        connection_.phase = *next;
 }
 
 void DeviceLink::close()
@@ -75,20 +107,20 @@ void DeviceLink::endAwaitingReturn(bool closePort)
 {
     if (reportingClose_) {
         awaitingEndsAtClose_ = true; // once everyone has heard of the closing under way
-    } else if (closePort && connection_.portOpen) {
+    } else if (closePort && connection_.portOpen()) {
         awaitingEndsAtClose_ = true;
         serialPort.close();
     } else {
-        connection_.awaitingReturn = false;
+        apply(ConnectionEvent::WaitingEnded);
     }
 }
 
 void DeviceLink::disconnectInstrument()
 {
     emit disconnectRequested();
-    if (connection_.portOpen)
+    if (connection_.portOpen())
         serialPort.close();
-    forgetPort();
+    forgetPort(ConnectionEvent::Disconnected);
 }
 
 void DeviceLink::choosePort(const QString &portName)
@@ -123,7 +155,7 @@ void DeviceLink::traceSent(const QByteArray &block)
 
 void DeviceLink::beginConnecting()
 {
-    connection_.deviceFound = false;
+    apply(ConnectionEvent::InstrumentForgotten);
     ConnectionSequence::forgetParameters(device_);
     pacingInputsChanged();
 }
@@ -132,42 +164,39 @@ void DeviceLink::identifyInstrument()
 {
     sequenceOwner_ = Sequence::Connecting;
     sequence_.begin();
+    apply(ConnectionEvent::IdentifyAsked);
 }
 
 SequenceTick DeviceLink::sequenceTick(Sequence owner)
 {
     if (sequenceOwner_ != owner || !sequence_.running())
         return {};
-    const SequenceTick tick = sequence_.tick(device_, connection_);
+    const SequenceTick tick = sequence_.tick(device_);
     pacingInputsChanged();
     if (tick.request)
         sender_.SendRead(*tick.request);
-    if (tick.finished)
+    if (tick.completedStep == WizardFirstWait)
+        apply(ConnectionEvent::TypeKnown);
+    if (tick.finished) {
         identified_ = InstrumentIdentity::of(device_);
+        connection_.portChosen = connection_.baudChosen = true;
+        apply(ConnectionEvent::ParametersRead);
+    }
     return tick;
 }
 
 void DeviceLink::abortSequence(Sequence owner)
 {
-    if (sequenceOwner_ == owner)
-        sequence_.abort();
+    if (sequenceOwner_ != owner)
+        return;
+    sequence_.abort();
+    if (owner == Sequence::Connecting)
+        apply(ConnectionEvent::SequenceAborted);
 }
 
 int DeviceLink::sequenceStep(Sequence owner) const
 {
     return sequenceOwner_ == owner ? sequence_.step() : int(WizardIdle);
-}
-
-void DeviceLink::beginResuming(const DeviceParams &wantedAtLoss)
-{
-    connection_.deviceFound = false;
-    device_.Recv = ParamFlags{};
-    device_.deviceType = DeviceUnknown;
-    // Read again so that another instrument of the same type is told from the lost one.
-    device_.hwVersion = device_.swVersion = 0;
-    pacingInputsChanged();
-    sequenceOwner_ = Sequence::Resuming;
-    sequence_.beginResume(wantedAtLoss);
 }
 
 void DeviceLink::zeroSensor(int sensor)
@@ -325,7 +354,7 @@ void DeviceLink::synchronise()
 {
     if (reload_.running())
         return;
-    const SyncTick tick = sync_.tick(device_, connection_.deviceFound, acquisition().GO, channels_);
+    const SyncTick tick = sync_.tick(device_, connection_.deviceFound(), acquisition().GO, channels_);
     for (const SyncRequest &request : tick.requests) {
         if (request.write)
             sender_.SendWrite(request.cmd, request.data);
@@ -340,7 +369,7 @@ void DeviceLink::synchronise()
 
 void DeviceLink::reloadTick()
 {
-    const SequenceTick tick = reload_.tick(device_, connection_);
+    const SequenceTick tick = reload_.tick(device_);
     if (tick.request)
         sender_.SendRead(*tick.request);
     if (tick.showFailure) {
@@ -396,25 +425,24 @@ void DeviceLink::portNotification(int event, bool lost, unsigned opening)
     if (opening != opening_)
         return; // from a port replaced since
     if (event == Tserial_event::PortOpened) {
-        connection_.portOpen = true;
+        apply(ConnectionEvent::PortOpened);
         emit opened(std::exchange(quietPending_, false));
     } else {
-        const bool wasConnected = connection_.deviceFound;
-        forgetPort(); // before anyone is told
+        forgetPort(lost ? ConnectionEvent::LineLost : ConnectionEvent::PortClosed); // before anyone is told
         reportingClose_ = true;
-        if (lost && wasConnected)
+        if (connection_.phase == ConnectionPhase::Lost)
             emit instrumentLost();
         emit closed(lost);
         reportingClose_ = false;
+        apply(ConnectionEvent::LossTold);
         if (std::exchange(awaitingEndsAtClose_, false))
-            connection_.awaitingReturn = false;
+            apply(ConnectionEvent::WaitingEnded);
     }
 }
 
-void DeviceLink::forgetPort()
+void DeviceLink::forgetPort(ConnectionEvent why)
 {
-    connection_.portOpen = false;
-    connection_.deviceFound = false;
+    apply(why);
     if (reload_.running()) {
         reload_.abort();
         reloadTimer_->stop();
@@ -423,7 +451,7 @@ void DeviceLink::forgetPort()
 
 void DeviceLink::HandleBurst(const QByteArray &burst, const Arrival &arrivedAt)
 {
-    if (!connection_.portOpen)
+    if (!connection_.portOpen())
         return;
     const auto *p = reinterpret_cast<const uint8_t *>(burst.constData());
     const auto n = size_t(burst.size());
@@ -461,7 +489,7 @@ void DeviceLink::HandleReply(const uint8_t *p)
         // Acknowledged: without this, a stopped acquisition or a mode without counters
         // would repeat the reset on every tick and crowd out every other request.
         sync_.cycleResetPending[effect.sensor] = false;
-    } else if (effect.kind == ReplyEffect::Defaults && connection_.deviceFound) {
+    } else if (effect.kind == ReplyEffect::Defaults && connection_.deviceFound()) {
         // The panel must not keep showing the old values as confirmed.
         // The active sensor comes with the presence: ask for that too.
         ConnectionSequence::forgetParameters(device_);

@@ -76,10 +76,11 @@ public:
     void beginConnecting();
     /// The wizard's port is open: the instrument is identified and read, one request a tick.
     void identifyInstrument();
-    /// The line came back after a loss: nothing known of the instrument counts any more, not
-    /// even its sensors and versions, so that it is identified and read in full. At the end,
-    /// what the user changed since `wantedAtLoss` stays wanted.
-    void beginResuming(const DeviceParams &wantedAtLoss);
+    /// While the lost instrument is waited for: opens the port where it may be back (quietly, as
+    /// open() does) and identifies and reads it in full, as nothing known of it counts any more,
+    /// not even its sensors and versions. At the end, what the user changed since `wantedAtLoss`
+    /// stays wanted. Returns the port's result code.
+    int resumeOn(const QString &portName, const DeviceParams &wantedAtLoss);
     /// One tick of the sequence if `owner` runs it: its request is sent. Nothing otherwise.
     SequenceTick sequenceTick(Sequence owner);
     /// The sequence stops where it is, if `owner` runs it.
@@ -88,11 +89,9 @@ public:
     int sequenceStep(Sequence owner) const;
     /// The instrument as the last connection sequence to finish read it.
     const InstrumentIdentity &identifiedInstrument() const { return identified_; }
-    /// The instrument was lost and is waited for: the port's closing is not the end of the
-    /// connection.
-    void awaitReturn() { connection_.awaitingReturn = true; }
-    /// The lost instrument answers again on its port: the connection goes on.
-    void returnResumed() { connection_.awaitingReturn = false; }
+    /// Said while the loss is being told (instrumentLost()): the lost instrument is waited for,
+    /// so the port's closing is not the end of the connection.
+    void awaitReturn() { apply(ConnectionEvent::WaitAsked); }
     /// No more waiting for the lost instrument. With `closePort`, the port open (the one opened
     /// to resume it) closes. A closing, this one or one being reported as this is called, is
     /// reported to everyone while the waiting still stands, so that nobody takes it for the end
@@ -190,9 +189,12 @@ signals:
     void reportedValuesChanged();
 
 private:
+    /// The one place the connection's phase changes.
+    void apply(ConnectionEvent event);
+    int openPort(const QString &portName, int32_t baudRate, bool quiet);
     void portNotification(int event, bool lost, unsigned opening);
     /// Nothing may take the port for open, nor the instrument for reachable, any more.
-    void forgetPort();
+    void forgetPort(ConnectionEvent why);
     void HandleReply(const uint8_t *p);
     void HandleMeasurement(const uint8_t *p, size_t n, const Arrival &arrival);
     /// Worker thread: when a burst has just arrived; a measurement lets the next continuous

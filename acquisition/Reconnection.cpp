@@ -85,12 +85,11 @@ void Reconnection::portClosed(bool lost)
 void Reconnection::lookForReturn()
 {
     emit bannerChanged(bannerText());
-    if (state_ != State::Waiting || link_.connection().portOpen || since_.elapsed() < nextTryAt_)
+    if (state_ != State::Waiting || link_.connection().portOpen() || since_.elapsed() < nextTryAt_)
         return;
     const std::optional<QString> name = returnedName(identity_, ports_());
-    if (!name || link_.open(*name, link_.connection().baudRate, true) != 0)
+    if (!name || link_.resumeOn(*name, wantedAtLoss_) != 0)
         return; // not back yet; a name without identity is simply tried again
-    link_.beginResuming(wantedAtLoss_);
     resumingFor_.start();
     setState(State::Resuming);
 }
@@ -105,7 +104,6 @@ void Reconnection::resumeStep()
     if (tick.finished) {
         const qint64 absentMs = since_.elapsed();
         setState(State::Idle);
-        link_.returnResumed();
         link_.resumeAcquisition();
         trace(QStringLiteral("!! Połączenie z urządzeniem przywrócone na porcie %1 po %2 s")
                   .arg(link_.connection().portName())
@@ -142,7 +140,7 @@ void Reconnection::retryLater(int pauseMs)
     link_.abortSequence(DeviceLink::Sequence::Resuming);
     setState(State::Waiting);
     nextTryAt_ = since_.elapsed() + pauseMs;
-    if (link_.connection().portOpen) {
+    if (link_.connection().portOpen()) {
         closingOwnPort_ = true;
         link_.close();
     }

@@ -10,7 +10,7 @@
 
 void TForm1::SpeedButton10Click()
 {
-    if (!link.connection().deviceFound) {
+    if (!link.connection().deviceFound()) {
         dialogs.message(QStringLiteral("Nie odnaleziono urządznia!"));
         wizard1Click();
         return;
@@ -66,7 +66,7 @@ void TForm1::Timer2Timer()
             windows.monitor->appendListingLine(line);
     }
     const ConnectionState &connection = link.connection();
-    if (const auto status = statusText(connection.deviceFound, acquisition.GO, connection.awaitingReturn))
+    if (const auto status = statusText(connection.deviceFound(), acquisition.GO, connection.awaitingReturn()))
         ui->Label66->setText(*status);
 }
 

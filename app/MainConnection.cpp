@@ -37,7 +37,7 @@ void TForm1::debugger1Click()
 void TForm1::pocz1Click()
 {
     const ConnectionState &connection = link.connection();
-    if (connection.portOpen) {
+    if (connection.portOpen()) {
         dialogs.information(QStringLiteral("Jeden z portow juz zostal otwarty."), kOpenFailedTitle);
     } else if (!connection.portChosen) {
         dialogs.information(QStringLiteral("Nalezy wybrac port, ktory ma zostac otwarty."), kOpenFailedTitle);
@@ -58,9 +58,9 @@ void TForm1::pocz1Click()
 
 void TForm1::rozcz1Click()
 {
-    if (link.connection().portOpen)
+    if (link.connection().portOpen())
         link.close();
-    else if (link.connection().awaitingReturn)
+    else if (link.connection().awaitingReturn())
         link.disconnectInstrument(); // no more waiting for it
     else
         dialogs.information(QStringLiteral("Zaden port jeszcze nie zostal otwarty."),
@@ -107,7 +107,7 @@ void TForm1::showPortClosed()
         view->showNotConnected();
     }
     // A loss the program waits out is shown by the banner; no box stops the run.
-    if (link.connection().awaitingReturn)
+    if (link.connection().awaitingReturn())
         return;
     // The run's clock stops with the line.
     if (link.acquisition().GO) {

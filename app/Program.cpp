@@ -49,7 +49,7 @@
 class LinkPortControl : public PortControl {
 public:
     explicit LinkPortControl(DeviceLink &link) : link(link) {}
-    bool portOpen() const override { return link.connection().portOpen; }
+    bool portOpen() const override { return link.connection().portOpen(); }
     void closePort() override { link.close(); }
 
 private:
@@ -365,7 +365,7 @@ void Program::wireSchedule()
                 autoRegisterBefore_ = registerPage_->autoRegister();
             registerPage_->setAutoRegister(true);
         }
-        if (!link_->acquisition().GO && link_->connection().deviceFound)
+        if (!link_->acquisition().GO && link_->connection().deviceFound())
             form1->SpeedButton10Click();
     };
     actions.stop = [this](const ScheduleSettings &settings) {
@@ -408,7 +408,7 @@ StatusFacts Program::statusFacts() const
         facts.instrument = link_->deviceTypeName();
     if (reconnection_ && reconnection_->waiting())
         facts.connection = StatusFacts::Connection::Awaited;
-    else if (connection.deviceFound)
+    else if (connection.deviceFound())
         facts.connection = StatusFacts::Connection::Connected;
     facts.sampling = link_->acquisition().GO;
     facts.continuous = link_->continuousSampling();

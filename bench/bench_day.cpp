@@ -217,7 +217,7 @@ int main(int argc, char *argv[])
                        rows.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly)};
     app.drawing = {plot, table->viewport()};
 
-    runUntil([&] { return program.link().connection().deviceFound; }, 15000);
+    runUntil([&] { return program.link().connection().deviceFound(); }, 15000);
     runFor(500);
     clock.restart();
     tabs->setCurrentWidget(chart.parentWidget()->isWindow() ? &chart : chart.parentWidget());

@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
     RecordingDialogs dialogs;
     Program program(dialogs);
     program.main().show();
-    if (!runUntil([&] { return program.link().connection().deviceFound; }, 15000)) {
+    if (!runUntil([&] { return program.link().connection().deviceFound(); }, 15000)) {
         std::printf("the program did not connect\n");
         return 1;
     }

@@ -101,9 +101,9 @@ double connectionMs(Program &program)
     QElapsedTimer timer;
     timer.start();
     wizard.BitBtn3Click();
-    while (!program.link().connection().deviceFound && timer.elapsed() < 10000)
+    while (!program.link().connection().deviceFound() && timer.elapsed() < 10000)
         runFor(1);
-    return program.link().connection().deviceFound ? double(timer.nsecsElapsed()) / 1e6 : -1;
+    return program.link().connection().deviceFound() ? double(timer.nsecsElapsed()) / 1e6 : -1;
 }
 
 } // namespace
@@ -124,9 +124,9 @@ int main(int argc, char *argv[])
     Program program(dialogs);
     TForm1 &form = program.main();
     form.show();
-    for (int i = 0; i < 300 && !program.link().connection().deviceFound; ++i)
+    for (int i = 0; i < 300 && !program.link().connection().deviceFound(); ++i)
         runFor(50);
-    if (!program.link().connection().deviceFound) {
+    if (!program.link().connection().deviceFound()) {
         std::printf("the program did not connect: port %s, step %d\n",
                     qPrintable(program.link().connection().portName()), program.wizard().wizardStep());
         return 1;

@@ -239,9 +239,9 @@ int main(int argc, char *argv[])
     Program program(dialogs);
     TForm1 &form = program.main();
     form.show();
-    for (int i = 0; i < 300 && !program.link().connection().deviceFound; ++i)
+    for (int i = 0; i < 300 && !program.link().connection().deviceFound(); ++i)
         runFor(50);
-    if (!program.link().connection().deviceFound) {
+    if (!program.link().connection().deviceFound()) {
         std::printf("the program did not connect: port %s\n", qPrintable(program.link().connection().portName()));
         return 1;
     }

@@ -57,6 +57,32 @@ struct Line {
     }
 };
 
+/// The device service whose connected instrument was lost and is waited for.
+struct WaitingLink {
+    PtyInstrument lost;
+    DeviceLink link;
+
+    WaitingLink()
+    {
+        if (link.open(QString::fromStdString(lost.portName()), 57600, true) != 0)
+            qFatal("the simulated instrument's line did not open");
+        runUntil([this] { return link.port().running(); }, 1000);
+        link.beginConnecting();
+        link.identifyInstrument();
+        runUntil(
+            [this] {
+                link.sequenceTick(DeviceLink::Sequence::Connecting);
+                return link.connection().deviceFound();
+            },
+            5000);
+        QObject::connect(&link, &DeviceLink::instrumentLost, &link, [this] { link.awaitReturn(); });
+        lost.disconnect();
+        runUntil([this] { return link.connection().phase == ConnectionPhase::WaitingForReturn; }, 3000);
+        if (link.connection().phase != ConnectionPhase::WaitingForReturn)
+            qFatal("the lost instrument is not waited for");
+    }
+};
+
 /// The device service on the simulated instrument, answering at the pace of a 57600 bit/s
 /// line, with a slot that holds the user-interface thread as drawing a big chart might.
 struct HeldLine {
@@ -292,23 +318,26 @@ private slots:
     void theSequenceIsTickedAndEndedOnlyByItsOwner()
     {
         using Owner = DeviceLink::Sequence;
-        Line line;
-        line.link.beginResuming(line.link.device().Set);
-        QCOMPARE(line.link.sequenceTick(Owner::Connecting).request, std::nullopt);
-        QCOMPARE(line.link.sequenceStep(Owner::Connecting), int(WizardIdle));
-        line.link.abortSequence(Owner::Connecting); // the wizard's abort is not the resumption's
-        QCOMPARE(line.link.sequenceTick(Owner::Resuming).request, std::optional<uint8_t>(CMD_IDENT));
-        QCOMPARE(line.link.sequenceStep(Owner::Resuming), int(WizardFirstWait));
+        WaitingLink waiting;
+        PtyPair pty;
+        DeviceLink &link = waiting.link;
+        QCOMPARE(link.resumeOn(QString::fromLatin1(pty.portName()), link.device().Set), 0);
+        QCOMPARE(link.connection().phase, ConnectionPhase::Resuming);
+        QCOMPARE(link.sequenceTick(Owner::Connecting).request, std::nullopt);
+        QCOMPARE(link.sequenceStep(Owner::Connecting), int(WizardIdle));
+        link.abortSequence(Owner::Connecting); // the wizard's abort is not the resumption's
+        QCOMPARE(link.sequenceTick(Owner::Resuming).request, std::optional<uint8_t>(CMD_IDENT));
+        QCOMPARE(link.sequenceStep(Owner::Resuming), int(WizardFirstWait));
 
-        line.link.identifyInstrument(); // the user connects through the wizard meanwhile
-        line.link.abortSequence(Owner::Resuming);
-        QCOMPARE(line.link.sequenceTick(Owner::Resuming).request, std::nullopt);
-        QCOMPARE(line.link.sequenceStep(Owner::Connecting), int(WizardIdentify));
-        QCOMPARE(line.link.sequenceTick(Owner::Connecting).request, std::optional<uint8_t>(CMD_IDENT));
-        line.link.abortSequence(Owner::Connecting);
-        QCOMPARE(line.link.sequenceStep(Owner::Connecting), int(WizardIdle));
+        link.identifyInstrument(); // the user connects through the wizard meanwhile
+        link.abortSequence(Owner::Resuming);
+        QCOMPARE(link.sequenceTick(Owner::Resuming).request, std::nullopt);
+        QCOMPARE(link.sequenceStep(Owner::Connecting), int(WizardIdentify));
+        QCOMPARE(link.sequenceTick(Owner::Connecting).request, std::optional<uint8_t>(CMD_IDENT));
+        link.abortSequence(Owner::Connecting);
+        QCOMPARE(link.sequenceStep(Owner::Connecting), int(WizardIdle));
         const QByteArray ident = request(FRAME_READ, CMD_IDENT);
-        QCOMPARE(line.pty.read(2000, 2 * ident.size()), ident + ident);
+        QCOMPARE(pty.read(2000, 2 * ident.size()), ident + ident);
     }
 
     // A line that fails under the port is a lost instrument only once the instrument was
@@ -332,7 +361,7 @@ private slots:
             QVERIFY(runUntil(
                 [&] {
                     link.sequenceTick(DeviceLink::Sequence::Connecting);
-                    return link.connection().deviceFound;
+                    return link.connection().deviceFound();
                 },
                 5000));
         }
@@ -348,43 +377,49 @@ private slots:
     // the waiting still stands; the waiting is over once all have.
     void waitingEndsAfterItsPortsClosingIsReported()
     {
-        PtyInstrument instrument;
-        DeviceLink link;
-        const auto openForTheReturn = [&] {
-            link.awaitReturn();
-            return link.open(QString::fromStdString(instrument.portName()), 57600, true) == 0 &&
-                   runUntil([&] { return link.connection().portOpen; }, 1000);
+        PtyInstrument returned;
+        const auto resumed = [&](DeviceLink &link) {
+            return link.resumeOn(QString::fromStdString(returned.portName()), link.device().Set) == 0 &&
+                   runUntil([&] { return link.port().running(); }, 1000);
         };
-        QVERIFY(openForTheReturn());
-        QList<bool> waitingWhenTold;
-        const auto tell = [&] { waitingWhenTold << link.connection().awaitingReturn; };
-        connect(&link, &DeviceLink::closed, this, tell);
-        link.endAwaitingReturn(true);
-        QVERIFY(link.connection().awaitingReturn);
-        connect(&link, &DeviceLink::closed, this, tell);
-        QVERIFY(runUntil([&] { return !link.connection().portOpen; }, 3000));
-        QCOMPARE(waitingWhenTold, (QList<bool>{true, true}));
-        QVERIFY(!link.connection().awaitingReturn);
-
-        // Ended by an observer of a closing (the user closed the port meanwhile): those told
-        // after it are still told while the waiting stands.
-        link.disconnect(this);
-        waitingWhenTold.clear();
-        QVERIFY(openForTheReturn());
-        connect(&link, &DeviceLink::closed, this, [&] { link.endAwaitingReturn(true); });
-        connect(&link, &DeviceLink::closed, this, tell);
-        link.close();
-        QVERIFY(runUntil([&] { return !link.connection().portOpen; }, 3000));
-        QCOMPARE(waitingWhenTold, QList<bool>{true});
-        QVERIFY(!link.connection().awaitingReturn);
-
-        // Without a port of its own, the waiting ends at once and nothing closes.
-        QSignalSpy closed(&link, &DeviceLink::closed);
-        link.awaitReturn();
-        link.endAwaitingReturn(false);
-        QVERIFY(!link.connection().awaitingReturn);
-        runFor(100);
-        QCOMPARE(closed.size(), 0);
+        {
+            WaitingLink waiting;
+            DeviceLink &link = waiting.link;
+            QVERIFY(resumed(link));
+            QList<bool> waitingWhenTold;
+            const auto tell = [&] { waitingWhenTold << link.connection().awaitingReturn(); };
+            connect(&link, &DeviceLink::closed, this, tell);
+            link.endAwaitingReturn(true);
+            QVERIFY(link.connection().awaitingReturn());
+            connect(&link, &DeviceLink::closed, this, tell);
+            QVERIFY(runUntil([&] { return !waitingWhenTold.isEmpty(); }, 3000));
+            QCOMPARE(waitingWhenTold, (QList<bool>{true, true}));
+            QCOMPARE(link.connection().phase, ConnectionPhase::Closed);
+        }
+        {
+            // Ended by an observer of a closing (the user closed the port meanwhile): those told
+            // after it are still told while the waiting stands.
+            WaitingLink waiting;
+            DeviceLink &link = waiting.link;
+            QVERIFY(resumed(link));
+            QList<bool> waitingWhenTold;
+            connect(&link, &DeviceLink::closed, this, [&] { link.endAwaitingReturn(true); });
+            connect(&link, &DeviceLink::closed, this, [&] { waitingWhenTold << link.connection().awaitingReturn(); });
+            link.close();
+            QVERIFY(runUntil([&] { return !waitingWhenTold.isEmpty(); }, 3000));
+            QCOMPARE(waitingWhenTold, QList<bool>{true});
+            QCOMPARE(link.connection().phase, ConnectionPhase::Closed);
+        }
+        {
+            // Without a port of its own, the waiting ends at once and nothing closes.
+            WaitingLink waiting;
+            DeviceLink &link = waiting.link;
+            QSignalSpy closed(&link, &DeviceLink::closed);
+            link.endAwaitingReturn(false);
+            QCOMPARE(link.connection().phase, ConnectionPhase::Closed);
+            runFor(100);
+            QCOMPARE(closed.size(), 0);
+        }
     }
 
     void hiddenMonitorGetsNothing()

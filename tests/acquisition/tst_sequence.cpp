@@ -34,16 +34,15 @@ void answer(DeviceState &device, uint8_t request)
 /// A sequence begun and answered up to, not including, `step`.
 struct Fixture {
     DeviceState device;
-    ConnectionState connection;
     ConnectionSequence sequence;
 
     explicit Fixture(int step)
     {
         sequence.begin();
-        sequence.tick(device, connection);
+        sequence.tick(device);
         for (int s = WizardFirstWait; s < step; ++s) {
             answer(device, wizardWait(s)->request);
-            const SequenceTick tick = sequence.tick(device, connection);
+            const SequenceTick tick = sequence.tick(device);
             if (tick.completedStep != s)
                 qFatal("step %d did not complete on its answer", s);
         }
@@ -77,11 +76,10 @@ void SequenceTest::identificationStartsIt()
 {
     DeviceState device;
     device.deviceType = DeviceKX520S; // left from an earlier connection
-    ConnectionState connection;
     ConnectionSequence sequence;
-    QCOMPARE(sequence.tick(device, connection).request, std::nullopt); // idle does nothing
+    QCOMPARE(sequence.tick(device).request, std::nullopt); // idle does nothing
     sequence.begin();
-    const SequenceTick tick = sequence.tick(device, connection);
+    const SequenceTick tick = sequence.tick(device);
     QCOMPARE(tick.request, std::optional<uint8_t>(CMD_IDENT));
     QCOMPARE(tick.completedStep, int(WizardIdentify));
     QVERIFY(!tick.showFailure);
@@ -119,7 +117,7 @@ void SequenceTest::steps()
     QCOMPARE(f.sequence.ticks(), step == WizardFirstWait ? 0 : 1);
     // Unanswered: asked on every tick, the failure shown once past the limit.
     for (int tick = 1; tick <= failingTick + 2; ++tick) {
-        const SequenceTick result = f.sequence.tick(f.device, f.connection);
+        const SequenceTick result = f.sequence.tick(f.device);
         QCOMPARE(result.request, std::optional<uint8_t>(request));
         QCOMPARE(result.showFailure, tick >= failingTick);
         QCOMPARE(result.completedStep, 0);
@@ -128,11 +126,11 @@ void SequenceTest::steps()
 
     // A late answer still completes the step, and the next step's count starts afresh.
     answer(f.device, uint8_t(request));
-    const SequenceTick done = f.sequence.tick(f.device, f.connection);
+    const SequenceTick done = f.sequence.tick(f.device);
     QCOMPARE(done.completedStep, step);
     QCOMPARE(done.request, std::nullopt);
     QCOMPARE(f.sequence.step(), step + 1);
-    QVERIFY(!f.connection.deviceFound);
+    QVERIFY(!done.finished);
 }
 
 void SequenceTest::finishAdoptsReportedValuesButResolutions()
@@ -141,15 +139,13 @@ void SequenceTest::finishAdoptsReportedValuesButResolutions()
     QCOMPARE(f.sequence.step(), int(WizardFinish));
     for (float &res : f.device.Set.Res)
         res = 1024;
-    f.connection.portOpen = f.connection.baudChosen = f.connection.portChosen = false;
     const auto before = snapshot(f.device);
 
-    const SequenceTick tick = f.sequence.tick(f.device, f.connection);
+    const SequenceTick tick = f.sequence.tick(f.device);
     QVERIFY(tick.finished);
     QCOMPARE(tick.completedStep, int(WizardFinish));
     QVERIFY(!tick.showFailure);
     QVERIFY(!f.sequence.running());
-    QVERIFY(f.connection.deviceFound && f.connection.portOpen && f.connection.baudChosen && f.connection.portChosen);
 
     const auto after = snapshot(f.device);
     int adopted = 0;
@@ -211,21 +207,24 @@ void SequenceTest::resumingKeepsWhatTheUserChanged()
 
     // Through a whole sequence: only the user's change differs from the report at the end.
     DeviceState device;
-    ConnectionState connection;
     ConnectionSequence sequence;
     sequence.begin();
     for (int tick = 0; tick < 200 && sequence.running(); ++tick)
-        if (const SequenceTick t = sequence.tick(device, connection); t.request)
+        if (const SequenceTick t = sequence.tick(device); t.request)
             answer(device, *t.request);
     const DeviceParams connectedWith = device.Set;
     device = DeviceState{};
     device.Set = connectedWith;
     device.Set.PK2 = 99;
     sequence.beginResume(connectedWith);
-    for (int tick = 0; tick < 200 && sequence.running(); ++tick)
-        if (const SequenceTick t = sequence.tick(device, connection); t.request)
+    bool finished = false;
+    for (int tick = 0; tick < 200 && sequence.running(); ++tick) {
+        const SequenceTick t = sequence.tick(device);
+        if (t.request)
             answer(device, *t.request);
-    QVERIFY(connection.deviceFound);
+        finished = t.finished;
+    }
+    QVERIFY(finished);
     QCOMPARE(device.Set.PK2, 99.0f);
     QCOMPARE(device.Set.PK1, device.Stan.PK1);
     QCOMPARE(device.Set.LED, device.Stan.LED);
@@ -234,7 +233,7 @@ void SequenceTest::resumingKeepsWhatTheUserChanged()
     // A resume does not outlive its sequence: the next plain connection adopts the report.
     sequence.begin();
     for (int tick = 0; tick < 200 && sequence.running(); ++tick)
-        if (const SequenceTick t = sequence.tick(device, connection); t.request)
+        if (const SequenceTick t = sequence.tick(device); t.request)
             answer(device, *t.request);
     QCOMPARE(device.Set.PK2, device.Stan.PK2);
 }

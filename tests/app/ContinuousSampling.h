@@ -19,7 +19,7 @@ inline bool startContinuousSampling(Program &program)
 {
     TForm1 &form = program.main();
     form.show();
-    if (!runUntil([&] { return program.link().connection().deviceFound; }, 15000))
+    if (!runUntil([&] { return program.link().connection().deviceFound(); }, 15000))
         return false;
     for (const char *box : {"CheckBox1", "CheckBox2", "CheckBox3"})
         form.findChild<QCheckBox *>(box)->setChecked(true);

@@ -68,14 +68,14 @@ struct Screen {
         dialogs.shown.clear();
         SimInstrument instrument;
         link.identifyInstrument();
-        for (int tick = 0; tick < 200 && !link.connection().deviceFound; ++tick) {
+        for (int tick = 0; tick < 200 && !link.connection().deviceFound(); ++tick) {
             if (const auto request = link.sequenceTick(DeviceLink::Sequence::Connecting).request) {
                 const ProtocolFrame frame = buildFrame(FRAME_READ, *request, kZeroData);
                 const std::vector<uint8_t> reply = instrument.handleRequest(frame.data());
                 link.HandleBurst(QByteArray(reinterpret_cast<const char *>(reply.data()), int(reply.size())), {});
             }
         }
-        QVERIFY(link.connection().deviceFound);
+        QVERIFY(link.connection().deviceFound());
     }
     /// The instrument reports a value, as its reply to a read does: shown at the next refresh.
     void report(uint8_t cmd, int32_t value) { program->link().HandleBurst(replyFrame(cmd, packedData(value)), {}); }
@@ -110,7 +110,7 @@ struct Rig : Line, Screen {
     /// Connected, and the synchronisation has nothing left to write.
     bool settle()
     {
-        if (!runUntil([&] { return program->link().connection().deviceFound; }, 15000))
+        if (!runUntil([&] { return program->link().connection().deviceFound(); }, 15000))
             return false;
         return runUntil([&] { return !firstDifference(device().Set, device().Stan) && !device().panelRefreshPending; },
                         5000);

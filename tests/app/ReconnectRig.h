@@ -72,7 +72,7 @@ struct Rig {
     {
         form().findChild<QCheckBox *>("CheckBox18")->setChecked(continuous);
         form().show();
-        if (!runUntil([&] { return device().connection().deviceFound; }, 15000))
+        if (!runUntil([&] { return device().connection().deviceFound(); }, 15000))
             return false;
         for (const char *box : {"CheckBox1", "CheckBox2", "CheckBox3"})
             form().findChild<QCheckBox *>(box)->setChecked(true);
@@ -93,7 +93,7 @@ struct Rig {
     bool unplugFor(int ms, const std::function<void()> &meanwhile = {})
     {
         sim.disconnect();
-        if (!runUntil([&] { return !device().connection().portOpen; }, 3000))
+        if (!runUntil([&] { return !device().connection().portOpen(); }, 3000))
             return false;
         QElapsedTimer away;
         away.start();
@@ -105,7 +105,7 @@ struct Rig {
 
     bool resumed(int withinMs = 8000)
     {
-        return runUntil([&] { return device().connection().deviceFound && !program->reconnection().waiting(); },
+        return runUntil([&] { return device().connection().deviceFound() && !program->reconnection().waiting(); },
                         withinMs);
     }
 

@@ -152,7 +152,7 @@ void ConnectionTest::startUpConnectionReadsEverything()
 {
     Rig rig;
     QVERIFY(rig.wizardChild<QComboBox>("ComboBox1")->currentText() == rig.port());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
     QVERIFY(rig.wizard().isVisible());
     QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.shown.join(" / ")));
     for (int image = 5; image <= 23; ++image) {
@@ -188,7 +188,7 @@ void ConnectionTest::connectsOverAPacedLine()
 {
     Rig rig;
     rig.sim.setFaults({.lineTiming = true});
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
 }
 
 void ConnectionTest::pacedLineAnswersEveryTicksRequestApart()
@@ -197,7 +197,7 @@ void ConnectionTest::pacedLineAnswersEveryTicksRequestApart()
     rig.sim.setFaults({.lineTiming = true});
     rig.sim.startRequestLog();
     rig.wizard().BitBtn3Click();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
 
     // Each answer is handed over on its own before the next tick asks again: every step
     // is asked once. Answers run together would be lost in pairs and the steps repeated.
@@ -227,7 +227,7 @@ void ConnectionTest::otherTypeWarnsOnceAndCompletes()
             rig.wizard().Timer1Timer();
         stepAfterTicks = rig.wizard().wizardStep();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
     QCOMPARE(rig.dialogs.shown, QStringList{kTypeWarning});
     QCOMPARE(stepWhenShown, 3); // identification done, hardware version next
     QCOMPARE(stepAfterTicks, stepWhenShown);
@@ -265,7 +265,7 @@ void ConnectionTest::silentInstrumentShowsFailureAndLateReplyResumes()
     QCOMPARE(rig.wizard().wizardStep(), 3);
     QVERIFY(rig.markIs(9, kDoneMark));
     Rig::timer(&rig.wizard(), "Timer1")->start();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
 }
 
 void ConnectionTest::abortClosesThePort()
@@ -276,8 +276,8 @@ void ConnectionTest::abortClosesThePort()
     QTRY_VERIFY(rig.program->link().port().running());
     rig.wizard().BitBtn2Click();
     QVERIFY(!rig.program->link().port().running());
-    QVERIFY(!rig.program->link().connection().portOpen);
-    QVERIFY(!rig.program->link().connection().deviceFound);
+    QVERIFY(!rig.program->link().connection().portOpen());
+    QVERIFY(!rig.program->link().connection().deviceFound());
     QCOMPARE(rig.wizard().wizardStep(), 0);
     QVERIFY(!rig.wizardChild<QPushButton>("BitBtn2")->isVisibleTo(&rig.wizard()));
     QTRY_COMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port " + rig.port()});
@@ -291,7 +291,7 @@ void ConnectionTest::abortBeforeTheOpenOpensNothing()
     rig.wizard().BitBtn2Click(); // within the moment the rows stay readable before the open
     QTest::qWait(400);
     QVERIFY(!rig.program->link().port().running());
-    QVERIFY(!rig.program->link().connection().portOpen);
+    QVERIFY(!rig.program->link().connection().portOpen());
     QVERIFY(rig.sim.requestLog().empty());
     QVERIFY(!Rig::timer(&rig.wizard(), "Timer1")->isActive());
     QVERIFY(rig.markIs(5, kFailedMark));
@@ -303,11 +303,11 @@ void ConnectionTest::wizardTakesOverThePortOpenedByHand()
     rig.form().pocz1Click();
     QTRY_COMPARE(rig.dialogs.shown, QStringList{"OK|Otwarto port " + rig.port() + "\n Predkosc: 57600 kb/s"});
     rig.wizard().BitBtn3Click();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
     // The port left behind closes on the way; that is no news for the connection made after it.
     QTest::qWait(300);
     QCOMPARE(rig.dialogs.shown.size(), 1);
-    QVERIFY(rig.program->link().connection().portOpen);
+    QVERIFY(rig.program->link().connection().portOpen());
     QVERIFY(rig.program->link().port().running());
     QVERIFY(rig.markIs(23, kDoneMark));
 }
@@ -315,7 +315,7 @@ void ConnectionTest::wizardTakesOverThePortOpenedByHand()
 void ConnectionTest::secondConnectSkipsWhatIsKnown()
 {
     Rig rig;
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
     Rig::timer(&rig.program->link(), "syncTimer")->stop(); // the loop's own reads stay out of the count
     QVERIFY(!rig.wizardChild("Image23")->isHidden());
     rig.wizard().BitBtn4Click();
@@ -323,7 +323,7 @@ void ConnectionTest::secondConnectSkipsWhatIsKnown()
     QVERIFY(rig.wizardChild("Image23")->isHidden()); // no step stands any more
     rig.program->monitor().show();
     rig.wizard().BitBtn3Click();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
     const QStringList reads = rig.sentReads();
     for (const char *asked :
          {"32", "4", "1", "8", "9", "12", "3", "2", "13", "14", "15", "16", "17", "18", "19", "20", "21"})
@@ -365,7 +365,7 @@ void ConnectionTest::servicePathMessages()
     rig.form().pocz1Click();
     QVERIFY(rig.dialogs.shown.last().startsWith(openTitle + "Nie mozna otworzyc portu COM14\n"));
     QVERIFY(rig.dialogs.shown.last().contains("/dev/ttyS13"));
-    QVERIFY(!rig.program->link().connection().deviceFound);
+    QVERIFY(!rig.program->link().connection().deviceFound());
 }
 
 void ConnectionTest::quietOpenOnlyForTheWizardsOwnOpen()
@@ -395,7 +395,7 @@ void ConnectionTest::lostRepliesAreMadeUp()
 {
     Rig rig;
     rig.sim.setFaults({.dropEvery = 3});
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 20000);
     QVERIFY(sameExceptResolutions(rig.program->link().device().Set, rig.program->link().device().Stan));
 }
 
@@ -427,7 +427,7 @@ void ConnectionTest::unpluggedInstrumentReportsTheClose()
         params.PK1 = -1.0f;
         model.setParams(params);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
     auto *value = rig.formChild<QLineEdit>("Edit1");
     auto *lamp = rig.formChild<QLabel>("Panel1");
     const QColor dark = lamp->palette().color(QPalette::Window);
@@ -436,7 +436,7 @@ void ConnectionTest::unpluggedInstrumentReportsTheClose()
     QTRY_VERIFY_WITH_TIMEOUT(!value->text().startsWith('-') && lamp->palette().color(QPalette::Window) != dark, 5000);
     QVERIFY(rig.formChild<QLineEdit>("Edit22")->text() != QStringLiteral("-------------"));
     rig.sim.disconnect();
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.program->link().connection().portOpen, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.program->link().connection().portOpen(), 3000);
     QCOMPARE(rig.dialogs.shown, QStringList{"OK|Zamknieto port " + rig.port()});
     QVERIFY(!rig.program->link().port().running());
     // Nothing shown as live any more (the chart's fields too), the run's clock stopped, the wizard
@@ -467,13 +467,14 @@ void ConnectionTest::connectsAgainBehindTheSameLink()
     RecordingDialogs dialogs;
     Program program(dialogs);
     program.link().setDevicePaths([&](const char *name) { return name == std::string("kxlink") ? link : ""; });
-    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound(), 15000);
 
     sim.disconnect();
-    QTRY_VERIFY_WITH_TIMEOUT(!program.link().connection().portOpen, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!program.link().connection().portOpen(), 3000);
     QVERIFY(sim.reconnect());
     program.wizard().BitBtn3Click();
-    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().portOpen && program.link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().portOpen() && program.link().connection().deviceFound(),
+                             15000);
     QCOMPARE(program.link().connection().portName(), QStringLiteral("kxlink"));
 }
 
@@ -483,7 +484,7 @@ void ConnectionTest::continuousSamplingShowsItsPeriod()
     rig.sim.setFaults({.lineTiming = true});
     rig.formChild<QCheckBox>("CheckBox18")->setChecked(true);
     QVERIFY(rig.formChild<QLabel>("Label67")->isVisibleTo(&rig.form()));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
     runUntil([] { return false; }, 200);
     rig.form().SpeedButton10Click();
     QVERIFY(runUntil([&] { return rig.formChild<QLabel>("Label67")->text() != "0"; }, 5000));
@@ -525,7 +526,7 @@ void ConnectionTest::firstStartListsThePortsAndOpensNothing()
     emit list->activated(0);
     program.wizard().BitBtn3Click();
     QVERIFY(hint->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound(), 15000);
     QVERIFY(dialogs.shown.isEmpty());
     program.main().closeUnasked();
     // From now on the start-up connects to the port used.
@@ -546,7 +547,7 @@ void ConnectionTest::longPathConnectsAndIsKeptPerUser()
         Rig::timer(&program.main(), "Timer3")->stop();
         program.wizard().findChild<QComboBox *>("ComboBox1")->setEditText(instrument.path);
         program.wizard().BitBtn3Click();
-        QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound(), 15000);
         QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join(" / ")));
         QCOMPARE(program.wizard().findChild<QLabel *>("Label3")->text(), instrument.path);
         program.main().closeUnasked();
@@ -557,7 +558,7 @@ void ConnectionTest::longPathConnectsAndIsKeptPerUser()
     RecordingDialogs dialogs;
     Program program(dialogs);
     QCOMPARE(program.wizard().findChild<QComboBox *>("ComboBox1")->currentText(), instrument.path);
-    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound, 15000); // by itself, at start
+    QTRY_VERIFY_WITH_TIMEOUT(program.link().connection().deviceFound(), 15000); // by itself, at start
     QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.shown.join(" / ")));
 }
 

@@ -88,7 +88,7 @@ void PortEventsTest::routing()
     DeviceLink &form = program.link();
     program.monitor().show();
     Feed feed(form, pty, true);
-    QTRY_VERIFY(form.connection().portOpen);
+    QTRY_VERIFY(form.connection().portOpen());
 
     pty.write(burst);
     QTest::qWait(100);
@@ -115,7 +115,7 @@ void PortEventsTest::dataWhileClosedIsDroppedButReadsGoOn()
     pty.write(kMarker);
     QTRY_COMPARE(feed.bursts.load(), 2); // the second read started: rxDone came after the first
     QTest::qWait(50);
-    QVERIFY(!form.connection().portOpen);
+    QVERIFY(!form.connection().portOpen());
     QCOMPARE(form.device().Stan.LED, 0);
     QCOMPARE(form.device().hwVersion, 0);
 }
@@ -129,11 +129,11 @@ void PortEventsTest::closingShowsItsMessage()
     holdStartUpConnection(program.main());
     DeviceLink &form = program.link();
     Feed feed(form, pty, true);
-    QTRY_VERIFY(form.connection().portOpen);
+    QTRY_VERIFY(form.connection().portOpen());
     bool openWhileShown = true;
-    dialogs.whileOpen = [&] { openWhileShown = form.connection().portOpen; };
+    dialogs.whileOpen = [&] { openWhileShown = form.connection().portOpen(); };
     feed.port.close();
-    QTRY_VERIFY(!form.connection().portOpen);
+    QTRY_VERIFY(!form.connection().portOpen());
     QCOMPARE(dialogs.shown.last(), QString("OK|Zamknieto port COM1"));
     QVERIFY2(!openWhileShown, "the port counts as closed while its message is shown");
 }
@@ -151,13 +151,13 @@ void PortEventsTest::closeTellsALossFromARequest()
     {
         PtyPair pty;
         Feed feed(link, pty, true);
-        QTRY_VERIFY(link.connection().portOpen);
+        QTRY_VERIFY(link.connection().portOpen());
         feed.port.close();
         QTRY_COMPARE(closes, QList<bool>{false});
     }
     PtyPair pty;
     Feed feed(link, pty, true);
-    QTRY_VERIFY(link.connection().portOpen);
+    QTRY_VERIFY(link.connection().portOpen());
     pty.closeMaster();
     QTRY_COMPARE(closes, (QList<bool>{false, true}));
 }

@@ -180,7 +180,7 @@ void ReconnectTest::scheduleRunsAcrossAnUnplug()
 {
     Rig rig;
     rig.form().show();
-    QVERIFY(runUntil([&] { return rig.device().connection().deviceFound; }, 15000));
+    QVERIFY(runUntil([&] { return rig.device().connection().deviceFound(); }, 15000));
     for (const char *box : {"CheckBox1", "CheckBox2", "CheckBox3"})
         rig.form().findChild<QCheckBox *>(box)->setChecked(true);
     QCheckBox *autoRegister = rig.program->registerPage().findChild<QCheckBox *>("CheckBox16");

@@ -37,7 +37,7 @@ void WaitingEndsTest::anotherAdapterIsNotTaken()
     }));
     QTest::qWait(2500);
     QVERIFY(rig.program->reconnection().waiting());
-    QVERIFY(!rig.device().connection().portOpen);
+    QVERIFY(!rig.device().connection().portOpen());
     rig.list({{"kxusb2", "USB serial", "maker", "B2", 0x0403, 0x6001, "1-1.3"}, {ours}});
     QVERIFY(rig.resumed());
     QCOMPARE(rig.device().connection().portName(), QString("kxusb0"));
@@ -76,7 +76,7 @@ void WaitingEndsTest::anotherInstrumentEndsTheWaiting()
     QTRY_COMPARE(rig.dialogs.shown.size(), 1);
     QCOMPARE(rig.dialogs.shown[0], "Po ponownym podłączeniu zgłosiło się inne urządzenie (" + named +
                                        ").\nPomiary nie zostaną wznowione; połącz się z nim przez asystenta.");
-    QTRY_VERIFY(!rig.device().connection().portOpen);
+    QTRY_VERIFY(!rig.device().connection().portOpen());
     QVERIFY(!rig.banner()->isVisible());
     QVERIFY(!rig.device().acquisition().GO);
     QVERIFY(rig.form().findChild<QGroupBox *>("GroupBox6")->isEnabled()); // the run is over
@@ -100,7 +100,7 @@ void WaitingEndsTest::waitingSwitchedOffEndsTheRun()
     QTRY_COMPARE(rig.status(), QString("nie wykryto"));
     QVERIFY(rig.sim.reconnect());
     QTest::qWait(1000);
-    QVERIFY(!rig.device().connection().portOpen);
+    QVERIFY(!rig.device().connection().portOpen());
 }
 
 void WaitingEndsTest::stopEndsTheWaiting()
@@ -114,7 +114,7 @@ void WaitingEndsTest::stopEndsTheWaiting()
     QVERIFY(!rig.banner()->isVisible());
     QVERIFY(rig.sim.reconnect());
     QTest::qWait(1000);
-    QVERIFY(!rig.device().connection().portOpen);
+    QVERIFY(!rig.device().connection().portOpen());
     QVERIFY(rig.dialogs.shown.isEmpty());
 }
 
@@ -145,7 +145,7 @@ void WaitingEndsTest::disconnectingByHandEndsTheWaiting()
     QVERIFY(rig.form().findChild<QGroupBox *>("GroupBox6")->isEnabled());
     QVERIFY(rig.sim.reconnect());
     QTest::qWait(1000);
-    QVERIFY(!rig.device().connection().portOpen);
+    QVERIFY(!rig.device().connection().portOpen());
     QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.shown.join(" / ")));
 }
 
@@ -161,8 +161,8 @@ void WaitingEndsTest::openingByHandEndsTheWaiting()
     rig.form().pocz1Click();
     QTRY_VERIFY(!rig.program->reconnection().waiting());
     QTest::qWait(300);
-    QVERIFY(rig.device().connection().portOpen);
-    QVERIFY(!rig.device().connection().awaitingReturn);
+    QVERIFY(rig.device().connection().portOpen());
+    QVERIFY(!rig.device().connection().awaitingReturn());
     QCOMPARE(rig.dialogs.shown, QStringList{"OK|Otwarto port kxusb0\n Predkosc: 57600 kb/s"});
 }
 
@@ -176,7 +176,7 @@ void WaitingEndsTest::connectingWhileResumingKeepsTheWizardsRows()
     QTRY_VERIFY(rig.program->reconnection().waiting());
     rig.sim.setFaults({.silent = true}); // it opens and stays unanswered: the resumption goes on
     QVERIFY(rig.sim.reconnect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.device().connection().portOpen, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.device().connection().portOpen(), 3000);
     QSignalSpy closed(&rig.device(), &DeviceLink::closed);
     TAsystentForm &wizard = rig.program->wizard();
     wizard.BitBtn3Click();

@@ -50,7 +50,7 @@ private:
         const DeviceState &state = rig.device().device();
         const bool inStep = runUntil(
             [&] {
-                return rig.device().connection().deviceFound && !state.panelRefreshPending &&
+                return rig.device().connection().deviceFound() && !state.panelRefreshPending &&
                        !firstDifference(state.Set, state.Stan) &&
                        std::equal(std::begin(state.Set.Res), std::end(state.Set.Res), std::begin(state.Stan.Res));
             },
@@ -58,8 +58,8 @@ private:
         if (!inStep) {
             const auto difference = firstDifference(state.Set, state.Stan);
             qWarning("not in step: found %d, refresh pending %d, first difference %x, LED %d/%d, reloading %d",
-                     rig.device().connection().deviceFound, state.panelRefreshPending, difference ? difference->cmd : 0,
-                     state.Set.LED, state.Stan.LED, rig.device().reloading());
+                     rig.device().connection().deviceFound(), state.panelRefreshPending,
+                     difference ? difference->cmd : 0, state.Set.LED, state.Stan.LED, rig.device().reloading());
         }
         return inStep;
     }

@@ -162,7 +162,7 @@ void WizardPortsTest::failedOpenSaysWhatHappened()
     QCOMPARE(tried.first().first().toBool(), false);
     QCOMPARE(w.dialogs.shown.size(), 1);
     QVERIFY2(w.dialogs.shown[0].startsWith(headline + "\n"), qPrintable(w.dialogs.shown[0]));
-    QVERIFY(!w.link.connection().portOpen);
+    QVERIFY(!w.link.connection().portOpen());
     holder.close();
 }
 

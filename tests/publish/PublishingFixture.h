@@ -62,7 +62,7 @@ struct PublishingRun {
     {
         TForm1 &form = program->main();
         form.show();
-        if (!runUntil([&] { return program->link().connection().deviceFound; }, 15000))
+        if (!runUntil([&] { return program->link().connection().deviceFound(); }, 15000))
             return false;
         for (const char *box : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox18"})
             form.findChild<QCheckBox *>(box)->setChecked(true);

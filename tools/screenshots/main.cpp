@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
     Program program(dialogs);
     TForm1 &form = program.main();
     form.show();
-    if (!runUntil([&] { return program.link().connection().deviceFound; }, 20000)) {
+    if (!runUntil([&] { return program.link().connection().deviceFound(); }, 20000)) {
         std::printf("the program did not connect\n");
         return 1;
     }
