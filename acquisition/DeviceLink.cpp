@@ -94,8 +94,11 @@ int DeviceLink::openPort(const QString &portName, int32_t baudRate, bool quiet)
 
 void DeviceLink::apply(ConnectionEvent event)
 {
-    if (const std::optional<ConnectionPhase> next = nextPhase(connection_.phase, event))
-        connection_.phase = *next;
+    const std::optional<ConnectionPhase> next = nextPhase(connection_.phase, event);
+    if (!next || *next == connection_.phase)
+        return;
+    connection_.phase = *next;
+    emit connectionChanged(connection_);
 }
 
 void DeviceLink::close()

@@ -168,6 +168,8 @@ public:
     void HandleBurst(const QByteArray &burst, const Arrival &arrival);
 
 signals:
+    /// The connection moved to another phase: what it is now, as a copy.
+    void connectionChanged(ConnectionState now);
     void opened(bool quiet);
     /// The line failed while the instrument was connected; comes just before closed().
     void instrumentLost();

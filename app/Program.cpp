@@ -295,18 +295,13 @@ void Program::wirePublishing(UserDialogs &dialogs)
     // The instrument as a dashboard sees it: identified and read, awaited after a loss, or gone.
     QObject::connect(session_.get(), &MeasurementSession::detailsChanged, publisher, &MqttPublisher::setRunDetails);
     publisher->setRunDetails(session_->details());
-    using Instrument = MqttPublisher::InstrumentState;
-    const auto instrumentIs = [publisher](Instrument state) {
-        return [publisher, state] { publisher->setInstrumentState(state); };
-    };
-    QObject::connect(asystent.get(), &TAsystentForm::connected, publisher, instrumentIs(Instrument::Connected));
-    QObject::connect(reconnection_.get(), &Reconnection::resumed, publisher, instrumentIs(Instrument::Connected));
-    QObject::connect(reconnection_.get(), &Reconnection::lost, publisher, instrumentIs(Instrument::Lost));
-    QObject::connect(reconnection_.get(), &Reconnection::ended, publisher, instrumentIs(Instrument::Disconnected));
-    // The resumption's own closes, and the loss it awaits the instrument after, end nothing.
-    QObject::connect(link_.get(), &DeviceLink::closed, publisher, [this, publisher] {
-        if (!reconnection_->waiting())
-            publisher->setInstrumentState(Instrument::Disconnected);
+    QObject::connect(link_.get(), &DeviceLink::connectionChanged, publisher, [publisher](const ConnectionState &now) {
+        using Instrument = MqttPublisher::InstrumentState;
+        if (now.phase == ConnectionPhase::Lost)
+            return; // whether it is awaited is known once the loss has been told
+        publisher->setInstrumentState(now.deviceFound()      ? Instrument::Connected
+                                      : now.awaitingReturn() ? Instrument::Lost
+                                                             : Instrument::Disconnected);
     });
 
     mqttWindow_ = std::make_unique<MqttWindow>(*publisher, form1.get());
@@ -406,7 +401,7 @@ StatusFacts Program::statusFacts() const
     facts.port = connection.portName();
     if (link_->device().deviceType != 0)
         facts.instrument = link_->deviceTypeName();
-    if (reconnection_ && reconnection_->waiting())
+    if (connection.awaitingReturn())
         facts.connection = StatusFacts::Connection::Awaited;
     else if (connection.deviceFound())
         facts.connection = StatusFacts::Connection::Connected;

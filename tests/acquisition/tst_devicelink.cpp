@@ -340,6 +340,46 @@ private slots:
         QCOMPARE(pty.read(2000, 2 * ident.size()), ident + ident);
     }
 
+    // Each phase a connection, its loss and the instrument's return go through is told once, in
+    // order, with what it means for the port and the instrument.
+    void aLossAndAReturnAreToldPhaseByPhase()
+    {
+        PtyInstrument first;
+        PtyInstrument second;
+        DeviceLink link;
+        QList<ConnectionState> told;
+        connect(&link, &DeviceLink::connectionChanged, this, [&](const ConnectionState &now) { told << now; });
+        connect(&link, &DeviceLink::instrumentLost, this, [&] { link.awaitReturn(); });
+        const auto readAll = [&](DeviceLink::Sequence owner) {
+            return runUntil(
+                [&] {
+                    link.sequenceTick(owner);
+                    return link.connection().deviceFound();
+                },
+                5000);
+        };
+        QCOMPARE(link.open(QString::fromStdString(first.portName()), 57600, true), 0);
+        link.identifyInstrument();
+        QVERIFY(readAll(DeviceLink::Sequence::Connecting));
+        first.disconnect();
+        QVERIFY(runUntil([&] { return link.connection().awaitingReturn(); }, 3000));
+        QCOMPARE(link.resumeOn(QString::fromStdString(second.portName()), link.device().Set), 0);
+        QVERIFY(readAll(DeviceLink::Sequence::Resuming));
+
+        using P = ConnectionPhase;
+        QList<P> phases;
+        for (const ConnectionState &state : told)
+            phases << state.phase;
+        // The port's word that it is open comes after the wizard asked who answers.
+        QCOMPARE(phases, (QList<P>{P::Opening, P::Identifying, P::ReadingParameters, P::Connected, P::Lost,
+                                   P::WaitingForReturn, P::Resuming, P::Connected}));
+        QVERIFY(told[3].deviceFound() && told[3].portOpen());
+        QVERIFY(!told[4].portOpen() && !told[4].awaitingReturn());
+        QVERIFY(!told[5].portOpen() && told[5].awaitingReturn());
+        QVERIFY(told[6].portOpen() && told[6].awaitingReturn());
+        QCOMPARE(told[6].portName(), QString::fromStdString(second.portName()));
+    }
+
     // A line that fails under the port is a lost instrument only once the instrument was
     // identified: pulled out during the connection, it is an ordinary close.
     void lineLostBeforeIdentificationIsAnOrdinaryClose_data()
