@@ -15,7 +15,7 @@
 
 TAsystentForm::TAsystentForm(DeviceLink &link, UserDialogs &dialogs, PortEnumerator ports, QWidget *parent)
     : QWidget(parent, Qt::Tool), ui(std::make_unique<Ui::TAsystentForm>()), link(link), dialogs(dialogs),
-      ports(std::move(ports)), Timer1(new QTimer(this))
+      ports(std::move(ports))
 {
     ui->setupUi(this);
     rows = {{{ui->Image5, ui->Label1},
@@ -58,9 +58,10 @@ TAsystentForm::TAsystentForm(DeviceLink &link, UserDialogs &dialogs, PortEnumera
     connect(ui->BitBtn4, &QPushButton::clicked, this, &TAsystentForm::BitBtn4Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TAsystentForm::BitBtn2Click);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TAsystentForm::BitBtn1Click);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TAsystentForm::Timer1Timer);
-    Timer1->start(50);
+    connect(&link, &DeviceLink::sequenceTicked, this, [this](DeviceLink::Sequence owner, const SequenceTick &tick) {
+        if (owner == DeviceLink::Sequence::Connecting)
+            showTick(tick);
+    });
     showSavedPort();
     connect(&link, &DeviceLink::closed, this, &TAsystentForm::showClosed);
 }
@@ -132,9 +133,9 @@ void TAsystentForm::setProgress(int value)
 void TAsystentForm::showMessage(const QString &text)
 {
     // A tick that falls while our own box is open must not run a step.
-    inMessage = true;
+    link.holdSequence(true);
     dialogs.message(text);
-    inMessage = false;
+    link.holdSequence(false);
 }
 
 void TAsystentForm::ShowResetDisplay()
@@ -225,7 +226,6 @@ void TAsystentForm::openPort()
     ui->BitBtn4->setEnabled(true);
     link.identifyInstrument();
     setProgress(10);
-    Timer1->start();
     emit openFinished(true);
 }
 
@@ -244,7 +244,7 @@ void TAsystentForm::BitBtn2Click()
         if (!row(image).mark->isHidden() && shownMarks[size_t(image - kFirstMark)] == Mark::Pending)
             setMark(image, Mark::Failed);
     link.abortSequence(DeviceLink::Sequence::Connecting);
-    Timer1->stop();
+    setProgress(0);
     link.disconnectInstrument();
     ShowFailureDisplay();
     ui->BitBtn2->hide();
@@ -260,13 +260,9 @@ int TAsystentForm::wizardStep() const
     return link.sequenceStep(DeviceLink::Sequence::Connecting);
 }
 
-void TAsystentForm::Timer1Timer()
+void TAsystentForm::showTick(const SequenceTick &tick)
 {
-    if (inMessage)
-        return;
-    const int step = wizardStep();
-    setProgress(step < WizardIdentify ? 0 : step + 10);
-    const SequenceTick tick = link.sequenceTick(DeviceLink::Sequence::Connecting);
+    setProgress(tick.step < WizardIdentify ? 0 : tick.step + 10);
     if (tick.completedStep)
         showCompleted(tick.completedStep);
     if (tick.showFailure)
@@ -331,6 +327,7 @@ void TAsystentForm::showClosed()
         return; // the port closed on the way to the connection asked for, which shows its own rows
     if (wizardStep() != WizardIdle) { // lost while connecting: the failure shows where it stopped
         link.abortSequence(DeviceLink::Sequence::Connecting);
+        setProgress(0);
         ShowFailureDisplay();
         ui->BitBtn2->hide();
         return;
@@ -374,7 +371,6 @@ void TAsystentForm::showFinished()
     }
     ui->Label23->show();
     setProgress(0);
-    Timer1->stop();
     ui->BitBtn2->hide();
     ui->BitBtn3->setEnabled(false);
     ui->BitBtn4->setEnabled(true);

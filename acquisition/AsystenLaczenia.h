@@ -12,8 +12,8 @@ class TAsystentForm;
 }
 class DeviceLink;
 class QLabel;
-class QTimer;
 class UserDialogs;
+struct SequenceTick;
 
 /// The connection wizard: opens the port named in its list and shows, row by row with a
 /// mark pending, done or failed, how the connection sequence identifies the instrument
@@ -31,7 +31,6 @@ public:
     void BitBtn4Click(); ///< "Rozłącz"
     void BitBtn2Click(); ///< "Przerwij łączenie"
     void BitBtn1Click(); ///< "OK"
-    void Timer1Timer();
     void ShowResetDisplay();
     void ShowFailureDisplay();
 
@@ -76,6 +75,8 @@ private:
     void reveal(int imageNumber, bool withLabel = true);
     void showMessage(const QString &text);
     void openPort();
+    /// What a tick of the connection sequence did, as the rows and the progress show it.
+    void showTick(const SequenceTick &tick);
     void showCompleted(int step);
     void showFinished();
     /// The port closed: the steps no longer stand, and "Połącz" may be clicked again.
@@ -93,8 +94,6 @@ private:
     std::array<Row, kLastMark - kFirstMark + 1> rows;
     std::array<QPixmap, 4> marks;
     std::array<Mark, kLastMark - kFirstMark + 1> shownMarks{}; ///< what each row's mark shows
-    QTimer *Timer1;
-    bool inMessage = false;
     bool connectedOnce = false;
     bool openDue = false; ///< "Połącz" waits its moment before the open
     QString typedName;    ///< what the last successful open was typed as

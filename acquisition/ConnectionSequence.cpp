@@ -71,6 +71,7 @@ SequenceTick ConnectionSequence::tick(DeviceState &device)
 {
     SequenceTick result;
     const int running = step_;
+    result.step = running;
     const std::optional<WizardWait> wait = wizardWait(running);
     if (running == WizardIdentify) {
         device.deviceType = DeviceUnknown;

@@ -29,6 +29,7 @@ std::optional<WizardWait> wizardWait(int32_t step);
 
 /// What one tick of the sequence did.
 struct SequenceTick {
+    int step = 0;                   ///< the step the tick ran
     std::optional<uint8_t> request; ///< the read to send now
     int completedStep = 0;          ///< the step whose work was done on this tick, 0 for none
     bool showFailure = false;       ///< the running step is past its tick limit

@@ -12,9 +12,12 @@ DeviceLink::DeviceLink(AcquisitionPacer::Clock clock, QObject *parent)
     : QObject(parent), sender_([this](const kx::ProtocolFrame &frame) {
           serialPort.send(reinterpret_cast<const char *>(frame.data()), int(frame.size()));
       }),
-      pacer_(std::move(clock), [this](double seconds) { wake_->arm(seconds); }), reloadTimer_(new QTimer(this)),
-      syncTimer_(new QTimer(this))
+      pacer_(std::move(clock), [this](double seconds) { wake_->arm(seconds); }), sequenceTimer_(new QTimer(this)),
+      reloadTimer_(new QTimer(this)), syncTimer_(new QTimer(this))
 {
+    sequenceTimer_->setObjectName(QStringLiteral("sequenceTimer"));
+    sequenceTimer_->setInterval(50);
+    connect(sequenceTimer_, &QTimer::timeout, this, &DeviceLink::tickSequence);
     syncTimer_->setObjectName(QStringLiteral("syncTimer"));
     connect(syncTimer_, &QTimer::timeout, this, &DeviceLink::synchronise);
     syncTimer_->start(250);
@@ -65,6 +68,7 @@ int DeviceLink::resumeOn(const QString &portName, const DeviceParams &wantedAtLo
     pacingInputsChanged();
     sequenceOwner_ = Sequence::Resuming;
     sequence_.beginResume(wantedAtLoss);
+    sequenceTimer_->start();
     return result;
 }
 
@@ -167,13 +171,15 @@ void DeviceLink::identifyInstrument()
 {
     sequenceOwner_ = Sequence::Connecting;
     sequence_.begin();
+    sequenceTimer_->start();
     apply(ConnectionEvent::IdentifyAsked);
 }
 
-SequenceTick DeviceLink::sequenceTick(Sequence owner)
+SequenceTick DeviceLink::tickSequence()
 {
-    if (sequenceOwner_ != owner || !sequence_.running())
+    if (sequenceHeld_ || !sequence_.running())
         return {};
+    const Sequence owner = sequenceOwner_;
     const SequenceTick tick = sequence_.tick(device_);
     pacingInputsChanged();
     if (tick.request)
@@ -185,6 +191,9 @@ SequenceTick DeviceLink::sequenceTick(Sequence owner)
         connection_.portChosen = connection_.baudChosen = true;
         apply(ConnectionEvent::ParametersRead);
     }
+    if (!sequence_.running())
+        sequenceTimer_->stop();
+    emit sequenceTicked(owner, tick);
     return tick;
 }
 
@@ -193,6 +202,7 @@ void DeviceLink::abortSequence(Sequence owner)
     if (sequenceOwner_ != owner)
         return;
     sequence_.abort();
+    sequenceTimer_->stop();
     if (owner == Sequence::Connecting)
         apply(ConnectionEvent::SequenceAborted);
 }

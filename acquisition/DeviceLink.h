@@ -70,7 +70,8 @@ public:
     // The connection.
 
     /// Who runs the connection sequence: the wizard connecting, or the silent resumption after
-    /// a loss. Both run the one sequence of the service; each ticks and ends only its own.
+    /// a loss. Both run the one sequence of the service, one request a tick every 50 ms; each
+    /// ends only its own.
     enum class Sequence { Connecting, Resuming };
     /// A new connection begins: the instrument counts as not found and its parameters as not read.
     void beginConnecting();
@@ -81,8 +82,12 @@ public:
     /// not even its sensors and versions. At the end, what the user changed since `wantedAtLoss`
     /// stays wanted. Returns the port's result code.
     int resumeOn(const QString &portName, const DeviceParams &wantedAtLoss);
-    /// One tick of the sequence if `owner` runs it: its request is sent. Nothing otherwise.
-    SequenceTick sequenceTick(Sequence owner);
+    /// One tick of the sequence under way, as the service's own timer makes one every 50 ms:
+    /// its request is sent and sequenceTicked() tells what it did. Nothing while the sequence
+    /// is held or none runs.
+    SequenceTick tickSequence();
+    /// A question of the wizard's on screen holds the sequence where it is, ticks and all.
+    void holdSequence(bool held) { sequenceHeld_ = held; }
     /// The sequence stops where it is, if `owner` runs it.
     void abortSequence(Sequence owner);
     /// The step of the sequence `owner` runs; WizardIdle when it runs none.
@@ -171,6 +176,8 @@ signals:
     /// The connection moved to another phase: what it is now, as a copy.
     void connectionChanged(ConnectionState now);
     void opened(bool quiet);
+    /// A tick of the connection sequence run for `owner`, after its request left.
+    void sequenceTicked(DeviceLink::Sequence owner, const SequenceTick &tick);
     /// The line failed while the instrument was connected; comes just before closed().
     void instrumentLost();
     /// The port closed: `lost` when the line failed under it (the adapter pulled out, the
@@ -228,6 +235,8 @@ private:
     SamplePeriodMeter samplePeriod_;
     ConnectionSequence sequence_;
     Sequence sequenceOwner_ = Sequence::Connecting;
+    QTimer *sequenceTimer_;
+    bool sequenceHeld_ = false;
     ConnectionSequence reload_;
     QTimer *reloadTimer_;
     QTimer *syncTimer_;

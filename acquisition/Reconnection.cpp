@@ -9,7 +9,6 @@
 
 namespace {
 constexpr int WatchMs = 250;
-constexpr int StepMs = 50;
 // An instrument that opens but does not answer in full within this long is given up on for
 // now: the port is closed and the watch goes on.
 constexpr int ResumeLimitMs = 10000;
@@ -17,13 +16,14 @@ constexpr int RetryPauseMs = 2000;
 } // namespace
 
 Reconnection::Reconnection(DeviceLink &link, UserDialogs &dialogs, PortEnumerator ports, QObject *parent)
-    : QObject(parent), link_(link), dialogs_(dialogs), ports_(std::move(ports)), watch_(new QTimer(this)),
-      steps_(new QTimer(this))
+    : QObject(parent), link_(link), dialogs_(dialogs), ports_(std::move(ports)), watch_(new QTimer(this))
 {
     watch_->setInterval(WatchMs);
-    steps_->setInterval(StepMs);
     connect(watch_, &QTimer::timeout, this, &Reconnection::lookForReturn);
-    connect(steps_, &QTimer::timeout, this, &Reconnection::resumeStep);
+    connect(&link_, &DeviceLink::sequenceTicked, this, [this](DeviceLink::Sequence owner, const SequenceTick &tick) {
+        if (owner == DeviceLink::Sequence::Resuming)
+            resumeStep(tick);
+    });
     // Taken while the adapter is plugged in: once it is gone, so is what the system knew of it.
     connect(&link_, &DeviceLink::opened, this, &Reconnection::portOpened);
     connect(&link_, &DeviceLink::instrumentLost, this, &Reconnection::instrumentLost);
@@ -94,11 +94,10 @@ void Reconnection::lookForReturn()
     setState(State::Resuming);
 }
 
-void Reconnection::resumeStep()
+void Reconnection::resumeStep(const SequenceTick &tick)
 {
     if (state_ != State::Resuming)
         return;
-    const SequenceTick tick = link_.sequenceTick(DeviceLink::Sequence::Resuming);
     if (!sameInstrument(tick.completedStep))
         return;
     if (tick.finished) {
@@ -171,10 +170,8 @@ void Reconnection::setState(State state)
 {
     const bool wasIdle = state_ == State::Idle;
     state_ = state;
-    const auto run = [](QTimer *timer, bool on) { on ? timer->start() : timer->stop(); };
-    run(steps_, state == State::Resuming);
     if (wasIdle != (state == State::Idle)) {
-        run(watch_, state != State::Idle);
+        state == State::Idle ? watch_->stop() : watch_->start();
         emit bannerChanged(bannerText());
     }
 }

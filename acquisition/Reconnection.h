@@ -12,6 +12,7 @@ class DeviceLink;
 class QTimer;
 class TrafficTrace;
 class UserDialogs;
+struct SequenceTick;
 
 /// Takes a lost instrument up again: when the line fails under a connected instrument, the run
 /// is kept, the same adapter is watched for, and once it is back the port is reopened, the
@@ -57,7 +58,8 @@ private:
     void portOpened(bool quiet);
     void portClosed(bool lost);
     void lookForReturn();
-    void resumeStep();
+    /// A tick of the sequence that identifies and reads the instrument again.
+    void resumeStep(const SequenceTick &tick);
     /// Whether the instrument answering is still taken for the lost one after `completedStep`;
     /// when not, the waiting ends with what differed.
     bool sameInstrument(int completedStep);
@@ -81,5 +83,4 @@ private:
     qint64 nextTryAt_ = 0; ///< ms of `since_`
     bool closingOwnPort_ = false;
     QTimer *watch_;
-    QTimer *steps_;
 };

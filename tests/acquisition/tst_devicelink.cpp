@@ -71,7 +71,7 @@ struct WaitingLink {
         link.identifyInstrument();
         runUntil(
             [this] {
-                link.sequenceTick(DeviceLink::Sequence::Connecting);
+                link.tickSequence();
                 return link.connection().deviceFound();
             },
             5000);
@@ -215,7 +215,8 @@ private slots:
         const QByteArray measure = request(FRAME_READ, CMD_MEASURE);
         QCOMPARE(line.nextRequest(1000), measure);
         line.link.identifyInstrument();
-        line.link.sequenceTick(DeviceLink::Sequence::Connecting); // the type is forgotten, identification asked
+        line.link.findChild<QTimer *>("sequenceTimer")->stop(); // one tick, by hand
+        line.link.tickSequence(); // the type is forgotten, identification asked
         QCOMPARE(line.link.device().deviceType, 0);
         line.pty.write(measurementFrame(0x07, {1.0f, 2.0f, 3.0f})); // the answer to the first
         QCOMPARE(line.nextRequest(1000), request(FRAME_READ, CMD_IDENT));
@@ -313,29 +314,39 @@ private slots:
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
-    // The wizard and the resumption run the one sequence of the service; neither ticks nor
-    // ends the other's, whichever of their timers comes first.
-    void theSequenceIsTickedAndEndedOnlyByItsOwner()
+    // The wizard and the resumption run the one sequence of the service: each tick is told as
+    // its owner's, neither ends the other's, and a held sequence does nothing.
+    void theSequenceIsEndedOnlyByItsOwner()
     {
         using Owner = DeviceLink::Sequence;
         WaitingLink waiting;
         PtyPair pty;
         DeviceLink &link = waiting.link;
+        QList<Owner> owners;
+        connect(&link, &DeviceLink::sequenceTicked, this, [&](Owner owner, const SequenceTick &) { owners << owner; });
+        auto *ticks = link.findChild<QTimer *>("sequenceTimer");
         QCOMPARE(link.resumeOn(QString::fromLatin1(pty.portName()), link.device().Set), 0);
+        QVERIFY(ticks->isActive());
+        ticks->stop(); // ticked by hand from here
         QCOMPARE(link.connection().phase, ConnectionPhase::Resuming);
-        QCOMPARE(link.sequenceTick(Owner::Connecting).request, std::nullopt);
         QCOMPARE(link.sequenceStep(Owner::Connecting), int(WizardIdle));
         link.abortSequence(Owner::Connecting); // the wizard's abort is not the resumption's
-        QCOMPARE(link.sequenceTick(Owner::Resuming).request, std::optional<uint8_t>(CMD_IDENT));
+        link.holdSequence(true);
+        QCOMPARE(link.tickSequence().request, std::nullopt);
+        link.holdSequence(false);
+        QCOMPARE(link.tickSequence().request, std::optional<uint8_t>(CMD_IDENT));
         QCOMPARE(link.sequenceStep(Owner::Resuming), int(WizardFirstWait));
 
         link.identifyInstrument(); // the user connects through the wizard meanwhile
+        ticks->stop();
         link.abortSequence(Owner::Resuming);
-        QCOMPARE(link.sequenceTick(Owner::Resuming).request, std::nullopt);
         QCOMPARE(link.sequenceStep(Owner::Connecting), int(WizardIdentify));
-        QCOMPARE(link.sequenceTick(Owner::Connecting).request, std::optional<uint8_t>(CMD_IDENT));
+        QCOMPARE(link.tickSequence().request, std::optional<uint8_t>(CMD_IDENT));
         link.abortSequence(Owner::Connecting);
         QCOMPARE(link.sequenceStep(Owner::Connecting), int(WizardIdle));
+        QVERIFY(!ticks->isActive());
+        QCOMPARE(link.tickSequence().request, std::nullopt);
+        QCOMPARE(owners, (QList<Owner>{Owner::Resuming, Owner::Connecting}));
         const QByteArray ident = request(FRAME_READ, CMD_IDENT);
         QCOMPARE(pty.read(2000, 2 * ident.size()), ident + ident);
     }
@@ -350,21 +361,21 @@ private slots:
         QList<ConnectionState> told;
         connect(&link, &DeviceLink::connectionChanged, this, [&](const ConnectionState &now) { told << now; });
         connect(&link, &DeviceLink::instrumentLost, this, [&] { link.awaitReturn(); });
-        const auto readAll = [&](DeviceLink::Sequence owner) {
+        const auto readAll = [&] {
             return runUntil(
                 [&] {
-                    link.sequenceTick(owner);
+                    link.tickSequence();
                     return link.connection().deviceFound();
                 },
                 5000);
         };
         QCOMPARE(link.open(QString::fromStdString(first.portName()), 57600, true), 0);
         link.identifyInstrument();
-        QVERIFY(readAll(DeviceLink::Sequence::Connecting));
+        QVERIFY(readAll());
         first.disconnect();
         QVERIFY(runUntil([&] { return link.connection().awaitingReturn(); }, 3000));
         QCOMPARE(link.resumeOn(QString::fromStdString(second.portName()), link.device().Set), 0);
-        QVERIFY(readAll(DeviceLink::Sequence::Resuming));
+        QVERIFY(readAll());
 
         using P = ConnectionPhase;
         QList<P> phases;
@@ -400,7 +411,7 @@ private slots:
             link.identifyInstrument();
             QVERIFY(runUntil(
                 [&] {
-                    link.sequenceTick(DeviceLink::Sequence::Connecting);
+                    link.tickSequence();
                     return link.connection().deviceFound();
                 },
                 5000));

@@ -69,7 +69,7 @@ struct Screen {
         SimInstrument instrument;
         link.identifyInstrument();
         for (int tick = 0; tick < 200 && !link.connection().deviceFound(); ++tick) {
-            if (const auto request = link.sequenceTick(DeviceLink::Sequence::Connecting).request) {
+            if (const auto request = link.tickSequence().request) {
                 const ProtocolFrame frame = buildFrame(FRAME_READ, *request, kZeroData);
                 const std::vector<uint8_t> reply = instrument.handleRequest(frame.data());
                 link.HandleBurst(QByteArray(reinterpret_cast<const char *>(reply.data()), int(reply.size())), {});

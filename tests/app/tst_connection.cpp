@@ -56,11 +56,11 @@ struct Rig {
     template <class T = QLabel> T *wizardChild(const QString &name) { return wizard().findChild<T *>(name); }
     template <class T> T *formChild(const char *name) { return form().findChild<T *>(name); }
 
-    /// The wizard's 50 ms step machine, driven by hand once "Połącz" has opened the port.
+    /// The connection sequence's 50 ms ticks, made by hand once "Połącz" has opened the port.
     void connectByHand()
     {
         bool tried = false;
-        QTimer *steps = timer(&wizard(), "Timer1");
+        QTimer *steps = timer(&program->link(), "sequenceTimer");
         const auto stop = QObject::connect(&wizard(), &TAsystentForm::openFinished, [&] {
             steps->stop();
             tried = true;
@@ -224,7 +224,7 @@ void ConnectionTest::otherTypeWarnsOnceAndCompletes()
         // Ticks that fall while the wizard's own box is open run no step.
         stepWhenShown = rig.wizard().wizardStep();
         for (int tick = 0; tick < 3; ++tick)
-            rig.wizard().Timer1Timer();
+            rig.program->link().tickSequence();
         stepAfterTicks = rig.wizard().wizardStep();
     };
     QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
@@ -240,17 +240,17 @@ void ConnectionTest::silentInstrumentShowsFailureAndLateReplyResumes()
     rig.sim.setFaults({.silent = true});
     rig.connectByHand();
     QCOMPARE(rig.wizard().wizardStep(), 1);
-    rig.wizard().Timer1Timer(); // identification asked once
+    rig.program->link().tickSequence(); // identification asked once
     QCOMPARE(rig.wizard().wizardStep(), 2);
     QTRY_COMPARE(rig.sim.requestsServed(), 1);
     for (int tick = 1; tick <= 5; ++tick) {
         QTest::qWait(50); // ticks are 50 ms apart: the previous request has left the port
-        rig.wizard().Timer1Timer();
+        rig.program->link().tickSequence();
         QTRY_COMPARE(rig.sim.requestsServed(), 1 + tick); // asked again on every tick
         QVERIFY2(rig.wizardChild("Image9")->isHidden(), "no failure before the 6th tick");
     }
     QTest::qWait(50);
-    rig.wizard().Timer1Timer();
+    rig.program->link().tickSequence();
     QVERIFY(!rig.wizardChild("Image9")->isHidden());
     QVERIFY(rig.markIs(9, kFailedMark));
     QVERIFY(rig.markIs(23, kFailedMark));
@@ -259,12 +259,12 @@ void ConnectionTest::silentInstrumentShowsFailureAndLateReplyResumes()
 
     rig.sim.setFaults({});
     for (int i = 0; i < 40 && rig.wizard().wizardStep() == 2; ++i) {
-        rig.wizard().Timer1Timer();
+        rig.program->link().tickSequence();
         QTest::qWait(70);
     }
     QCOMPARE(rig.wizard().wizardStep(), 3);
     QVERIFY(rig.markIs(9, kDoneMark));
-    Rig::timer(&rig.wizard(), "Timer1")->start();
+    Rig::timer(&rig.program->link(), "sequenceTimer")->start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.program->link().connection().deviceFound(), 15000);
 }
 
@@ -293,7 +293,7 @@ void ConnectionTest::abortBeforeTheOpenOpensNothing()
     QVERIFY(!rig.program->link().port().running());
     QVERIFY(!rig.program->link().connection().portOpen());
     QVERIFY(rig.sim.requestLog().empty());
-    QVERIFY(!Rig::timer(&rig.wizard(), "Timer1")->isActive());
+    QVERIFY(!Rig::timer(&rig.program->link(), "sequenceTimer")->isActive());
     QVERIFY(rig.markIs(5, kFailedMark));
 }
 
@@ -407,7 +407,7 @@ void ConnectionTest::corruptRepliesStallIdentification()
     rig.connectByHand();
     auto *memo = rig.program->monitor().findChild<QPlainTextEdit *>("Memo1");
     for (int tick = 0; tick < 7; ++tick) {
-        rig.wizard().Timer1Timer();
+        rig.program->link().tickSequence();
         QTRY_COMPARE(memo->toPlainText().count("  <<BAD CRC :("), 1 + tick);
     }
     QCOMPARE(rig.wizard().wizardStep(), 2);
@@ -568,7 +568,7 @@ void ConnectionTest::abortKeepsTheStepsDone()
     rig.connectByHand();
     // Up to the sensors' presence: port and identification done.
     for (int i = 0; i < 100 && rig.wizard().wizardStep() < 5; ++i) {
-        rig.wizard().Timer1Timer();
+        rig.program->link().tickSequence();
         QTest::qWait(60); // a tick's period, for the reply
     }
     QCOMPARE(rig.wizard().wizardStep(), 5);
