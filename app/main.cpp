@@ -66,11 +66,12 @@ int main(int argc, char *argv[])
                 return 1;
             Program program(dialogs, nullptr, folders);
             if (!line.mqttAddress.isEmpty()) {
-                const MqttAddress parsed = parseMqttAddress(line.mqttAddress, program.publisher().settings());
-                if (parsed.settings)
-                    program.publishTo(*parsed.settings);
+                const OutcomeOf<MqttSettings> parsed =
+                    parseMqttAddress(line.mqttAddress, program.publisher().settings());
+                if (parsed.ok)
+                    program.publishTo(parsed.value);
                 else
-                    dialogs.message(parsed.problem);
+                    dialogs.message(parsed.reason);
             }
             closeOnTerminationSignals(program.main());
             program.main().show();

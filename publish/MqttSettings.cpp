@@ -70,14 +70,14 @@ QString defaultMqttClientId(const QString &hostName)
     return head + QLatin1Char('-') + QString::fromLatin1(hash.left(6));
 }
 
-MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base)
+OutcomeOf<MqttSettings> parseMqttAddress(const QString &address, const MqttSettings &base)
 {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts")) || url.host().isEmpty())
-        return {std::nullopt, QStringLiteral("Adres „%1” nie jest adresem brokera: oczekiwano "
-                                             "mqtt://host:port/prefiks albo mqtts://host:port/prefiks.")
-                                  .arg(address)};
+        return OutcomeOf<MqttSettings>::failed(QStringLiteral("Adres „%1” nie jest adresem brokera: oczekiwano "
+                                                              "mqtt://host:port/prefiks albo mqtts://host:port/prefiks.")
+                                                   .arg(address));
     MqttSettings settings = base;
     settings.publish = true;
     settings.tls = scheme == QLatin1String("mqtts");
@@ -89,8 +89,8 @@ MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base)
         settings.password = url.password();
     }
     if (const auto problem = settings.problem())
-        return {std::nullopt, *problem};
-    return {settings, {}};
+        return OutcomeOf<MqttSettings>::failed(*problem);
+    return OutcomeOf<MqttSettings>::done(settings);
 }
 
 namespace {

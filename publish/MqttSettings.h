@@ -33,15 +33,11 @@ struct MqttSettings {
     QString clientIdInForce() const;
 };
 
-/// "mqtt://host:port/prefix" or "mqtts://host:port/prefix" from the command line, over `base`
-/// (credentials and the rest as stored), publishing on; the reason when the address is not one.
-struct MqttAddress {
-    std::optional<MqttSettings> settings;
-    QString problem;
-};
 /// "kx520s-pc-<host>", at most 23 bytes: a longer host name is cut and followed by a hash of it.
 QString defaultMqttClientId(const QString &hostName);
-MqttAddress parseMqttAddress(const QString &address, const MqttSettings &base);
+/// "mqtt://host:port/prefix" or "mqtts://host:port/prefix" from the command line, over `base`
+/// (credentials and the rest as stored), publishing on; the reason when the address is not one.
+OutcomeOf<MqttSettings> parseMqttAddress(const QString &address, const MqttSettings &base);
 
 /// The settings kept in the per-user settings file, the password apart from them: in the desktop's
 /// secret store where there is one, otherwise in a file only the user may read.

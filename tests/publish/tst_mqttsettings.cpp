@@ -119,18 +119,18 @@ void MqttSettingsTest::addressFromTheCommandLine()
     MqttSettings stored;
     stored.user = "operator";
     stored.qos = 0;
-    const MqttAddress parsed = parseMqttAddress(address, stored);
-    QCOMPARE(parsed.problem, problem);
-    QCOMPARE(parsed.settings.has_value(), problem.isEmpty());
-    if (!parsed.settings)
+    const OutcomeOf<MqttSettings> parsed = parseMqttAddress(address, stored);
+    QCOMPARE(parsed.reason, problem);
+    QCOMPARE(parsed.ok, problem.isEmpty());
+    if (!parsed.ok)
         return;
-    QVERIFY(parsed.settings->publish);
-    QCOMPARE(parsed.settings->host, host);
-    QCOMPARE(parsed.settings->port, port);
-    QCOMPARE(parsed.settings->prefix, prefix);
-    QCOMPARE(parsed.settings->tls, tls);
-    QCOMPARE(parsed.settings->user, QString("operator")); // the rest as stored
-    QCOMPARE(parsed.settings->qos, 0);
+    QVERIFY(parsed.value.publish);
+    QCOMPARE(parsed.value.host, host);
+    QCOMPARE(parsed.value.port, port);
+    QCOMPARE(parsed.value.prefix, prefix);
+    QCOMPARE(parsed.value.tls, tls);
+    QCOMPARE(parsed.value.user, QString("operator")); // the rest as stored
+    QCOMPARE(parsed.value.qos, 0);
 }
 
 // The id by default names the station; one too long for every broker is cut, yet two stations
