@@ -147,7 +147,7 @@ OutcomeOf<QString> keepCopyAside(const QString &path, qint64 startLocalMs)
     return copy;
 }
 
-QString copySide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write)
+Outcome copySide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write)
 {
     using T = JournalRecord::Type;
     const auto onSide = [side](T type) {
@@ -162,10 +162,10 @@ QString copySide(const QString &path, JournalRecord::Type side, const JournalWri
         return onSide(record.type);
     };
     std::vector<JournalRecord> batch;
-    QString error;
+    Outcome written = Outcome::done();
     const auto flush = [&] {
-        if (error.isEmpty() && !batch.empty())
-            error = write(batch);
+        if (written.ok && !batch.empty())
+            written = write(batch);
         batch.clear();
     };
     const JournalScan scan = readJournal(path, [&](const JournalRecord &record) {
@@ -176,5 +176,5 @@ QString copySide(const QString &path, JournalRecord::Type side, const JournalWri
             flush();
     });
     flush();
-    return scan.valid ? error : scan.error;
+    return scan.valid ? written : Outcome::failed(scan.error);
 }

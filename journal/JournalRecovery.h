@@ -45,4 +45,4 @@ OutcomeOf<QString> keepCopyAside(const QString &path, qint64 startLocalMs);
 
 /// Writes the records of one side of the journal at path: the chart's points, gaps, clocks and
 /// clears (side ChartClear) or the register's rows and clears (side RegisterClear).
-QString copySide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write);
+Outcome copySide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write);

@@ -20,20 +20,20 @@ public:
     JournalFile(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
     ~JournalFile() override { close(); }
 
-    QString write(const unsigned char *data, std::size_t size) override
+    Outcome write(const unsigned char *data, std::size_t size) override
     {
         while (size > 0) {
             const ssize_t n = ::write(m_fd, data, size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                return systemError();
+                return Outcome::failed(systemError());
             data += n;
             size -= std::size_t(n);
         }
-        return {};
+        return Outcome::done();
     }
-    QString sync() override { return ::fdatasync(m_fd) == 0 ? QString() : systemError(); }
+    Outcome sync() override { return ::fdatasync(m_fd) == 0 ? Outcome::done() : Outcome::failed(systemError()); }
     // The descriptor stays open for a write still under way; it closes with the sink.
     void discard() override { QFile::remove(m_path); }
 

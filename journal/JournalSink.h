@@ -8,13 +8,12 @@
 #include <memory>
 
 /// Where the journal's bytes go. The writer's thread is the only caller, except of discard.
-/// Each call returns an empty text on success, otherwise what went wrong.
 class JournalSink {
 public:
     virtual ~JournalSink() = default;
-    virtual QString write(const unsigned char *data, std::size_t size) = 0;
+    virtual Outcome write(const unsigned char *data, std::size_t size) = 0;
     /// Makes what was written survive a power cut.
-    virtual QString sync() = 0;
+    virtual Outcome sync() = 0;
     /// The run ended cleanly: the journal is no longer needed. Called on any thread, also while
     /// the writer's thread still writes: the journal's name goes at once, what is written after
     /// it is lost with the file.

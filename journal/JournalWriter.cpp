@@ -78,13 +78,13 @@ void JournalWriter::run()
     }
     if (m_start.newRunStart && !m_failed.load()) {
         const auto header = JournalFormat::encodeHeader(*m_start.newRunStart, m_start.version);
-        QString error = m_sink->write(header.data(), header.size());
-        if (error.isEmpty() && m_seed)
-            error = m_seed([this](const std::vector<JournalRecord> &records) { return write(records); });
-        if (error.isEmpty())
-            error = m_sink->sync();
-        if (!error.isEmpty())
-            fail(error);
+        Outcome begun = m_sink->write(header.data(), header.size());
+        if (begun.ok && m_seed)
+            begun = m_seed([this](const std::vector<JournalRecord> &records) { return write(records); });
+        if (begun.ok)
+            begun = m_sink->sync();
+        if (!begun.ok)
+            fail(begun.reason);
     }
     m_starting.store(false);
 
@@ -107,14 +107,14 @@ void JournalWriter::writeBatch(const std::vector<JournalRecord> &batch)
 {
     if (batch.empty())
         return;
-    QString error = write(batch);
-    if (error.isEmpty())
-        error = m_sink->sync();
-    if (!error.isEmpty())
-        fail(error);
+    Outcome written = write(batch);
+    if (written.ok)
+        written = m_sink->sync();
+    if (!written.ok)
+        fail(written.reason);
 }
 
-QString JournalWriter::write(const std::vector<JournalRecord> &records)
+Outcome JournalWriter::write(const std::vector<JournalRecord> &records)
 {
     m_buffer.clear();
     if (m_start.version == JournalFormat::RecordsVersion) {
@@ -126,7 +126,7 @@ QString JournalWriter::write(const std::vector<JournalRecord> &records)
     } else {
         m_encoder.encode(records.data(), records.size(), m_start.summary, m_buffer);
     }
-    return m_buffer.empty() ? QString() : m_sink->write(m_buffer.data(), m_buffer.size());
+    return m_buffer.empty() ? Outcome::done() : m_sink->write(m_buffer.data(), m_buffer.size());
 }
 
 void JournalWriter::fail(const QString &error)

@@ -48,12 +48,11 @@ public:
     /// Called once, on the writer's thread, when a write or sync fails; journaling stops
     /// there and later appends are dropped. Queue it to the user-interface thread.
     using FailureHandler = std::function<void(const QString &error)>;
-    /// Writes records into the journal, on the writer's thread; returns an empty text on
-    /// success, otherwise what went wrong.
-    using RecordWriter = std::function<QString(const std::vector<JournalRecord> &records)>;
+    /// Writes records into the journal, on the writer's thread.
+    using RecordWriter = std::function<Outcome(const std::vector<JournalRecord> &records)>;
     /// Writes the records a new journal begins with, through the writer it is given, before any
-    /// appended one; returns an empty text on success, otherwise what went wrong.
-    using Seed = std::function<QString(const RecordWriter &write)>;
+    /// appended one.
+    using Seed = std::function<Outcome(const RecordWriter &write)>;
     static constexpr std::chrono::milliseconds DefaultFlushPeriod{500};
 
     /// predecessor: a writer stopped before
@@ -85,7 +84,7 @@ public:
 private:
     void run();
     void writeBatch(const std::vector<JournalRecord> &batch);
-    QString write(const std::vector<JournalRecord> &records);
+    Outcome write(const std::vector<JournalRecord> &records);
     void fail(const QString &error);
     void askToStop();
     /// Asks to stop and waits for the thread.

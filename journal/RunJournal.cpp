@@ -126,26 +126,25 @@ Outcome RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &sc
         return opened;
     const std::unique_ptr<JournalSink> sink = std::move(opened.value);
     constexpr qint64 Block = 1 << 20;
-    QString failure;
-    for (qint64 done = 0; done < scan.goodLength && failure.isEmpty();) {
+    Outcome copied = Outcome::done();
+    for (qint64 done = 0; done < scan.goodLength && copied.ok;) {
         const QByteArray block = kept.read(std::min(Block, scan.goodLength - done));
         if (block.isEmpty()) {
-            failure = kept.errorString();
+            copied = Outcome::failed(kept.errorString());
             break;
         }
-        failure = sink->write(reinterpret_cast<const unsigned char *>(block.constData()), std::size_t(block.size()));
+        copied = sink->write(reinterpret_cast<const unsigned char *>(block.constData()), std::size_t(block.size()));
         done += block.size();
-        if (failure.isEmpty() && progress && !progress(done, scan.goodLength)) {
+        if (copied.ok && progress && !progress(done, scan.goodLength)) {
             sink->discard();
             return Outcome::stopped();
         }
     }
-    if (failure.isEmpty())
-        failure = sink->sync();
-    if (failure.isEmpty())
-        return Outcome::done();
-    sink->discard();
-    return Outcome::failed(failure);
+    if (copied.ok)
+        copied = sink->sync();
+    if (!copied.ok)
+        sink->discard();
+    return copied;
 }
 
 Outcome RunJournal::takeUp(const QString &keptPath, const JournalScan &scan)

@@ -92,11 +92,11 @@ struct RecoveredStart {
 // A disk that takes the header and fails everything after it; counts the journals opened.
 class FullDisk final : public JournalSink {
 public:
-    QString write(const unsigned char *, std::size_t) override
+    Outcome write(const unsigned char *, std::size_t) override
     {
-        return writes++ == 0 ? QString() : QStringLiteral("No space left on device");
+        return writes++ == 0 ? Outcome::done() : Outcome::failed(QStringLiteral("No space left on device"));
     }
-    QString sync() override { return {}; }
+    Outcome sync() override { return Outcome::done(); }
     void discard() override {}
     int writes = 0;
 };

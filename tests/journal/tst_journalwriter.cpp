@@ -21,17 +21,17 @@ constexpr qint64 Start = 1'796'000'000'000; // 2026-11-30 00:53:20 as local wall
 // full; counts every write it is asked for.
 class FullDisk final : public JournalSink {
 public:
-    QString write(const unsigned char *, std::size_t) override
+    Outcome write(const unsigned char *, std::size_t) override
     {
         if (writes++ == 0)
-            return {};
+            return Outcome::done();
         std::unique_lock lock(m_mutex);
         m_held = true;
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_released; });
-        return QStringLiteral("No space left on device");
+        return Outcome::failed(QStringLiteral("No space left on device"));
     }
-    QString sync() override { return {}; }
+    Outcome sync() override { return Outcome::done(); }
     void discard() override {}
 
     void waitUntilHeld()

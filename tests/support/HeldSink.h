@@ -13,13 +13,13 @@ public:
         : m_inner(std::move(inner)), m_gate(gate), m_from(from)
     {
     }
-    QString write(const unsigned char *data, std::size_t size) override
+    Outcome write(const unsigned char *data, std::size_t size) override
     {
         if (m_writes++ >= m_from)
             m_gate.pass();
         return m_inner->write(data, size);
     }
-    QString sync() override { return m_inner->sync(); }
+    Outcome sync() override { return m_inner->sync(); }
     void discard() override { m_inner->discard(); }
 
 private:
