@@ -13,7 +13,7 @@ DeviceLink::DeviceLink(AcquisitionPacer::Clock clock, QObject *parent)
           serialPort.send(reinterpret_cast<const char *>(frame.data()), int(frame.size()));
       }),
       pacer_(std::move(clock), [this](double seconds) { wake_->arm(seconds); }), sequenceTimer_(new QTimer(this)),
-      reloadTimer_(new QTimer(this)), syncTimer_(new QTimer(this))
+      syncTimer_(new QTimer(this))
 {
     sequenceTimer_->setObjectName(QStringLiteral("sequenceTimer"));
     sequenceTimer_->setInterval(50);
@@ -21,8 +21,6 @@ DeviceLink::DeviceLink(AcquisitionPacer::Clock clock, QObject *parent)
     syncTimer_->setObjectName(QStringLiteral("syncTimer"));
     connect(syncTimer_, &QTimer::timeout, this, &DeviceLink::synchronise);
     syncTimer_->start(250);
-    reloadTimer_->setInterval(50);
-    connect(reloadTimer_, &QTimer::timeout, this, &DeviceLink::reloadTick);
     serialPort.setNotifier([this](Tserial_event *port, int event) { OnPortEvent(port, event); });
     // A read holding one whole frame is handed over at once instead of after the read gap.
     serialPort.setCompletionRule(&isWholeFrame);
@@ -186,14 +184,19 @@ SequenceTick DeviceLink::tickSequence()
         sender_.SendRead(*tick.request);
     if (tick.completedStep == WizardFirstWait)
         apply(ConnectionEvent::TypeKnown);
-    if (tick.finished) {
+    if (tick.finished && owner != Sequence::Reloading) {
         identified_ = InstrumentIdentity::of(device_);
         connection_.portChosen = connection_.baudChosen = true;
         apply(ConnectionEvent::ParametersRead);
     }
+    // An instrument that stopped answering is read again by the next connection.
+    if (owner == Sequence::Reloading && tick.showFailure)
+        sequence_.abort();
     if (!sequence_.running())
         sequenceTimer_->stop();
     emit sequenceTicked(owner, tick);
+    if (owner == Sequence::Reloading && tick.finished)
+        emit parametersReloaded();
     return tick;
 }
 
@@ -365,7 +368,7 @@ DeviceLink::Arrival DeviceLink::paceArrival(const char *data, int size)
 
 void DeviceLink::synchronise()
 {
-    if (reload_.running())
+    if (reloading())
         return;
     const SyncTick tick = sync_.tick(device_, connection_.deviceFound(), acquisition().GO, channels_);
     for (const SyncRequest &request : tick.requests) {
@@ -377,21 +380,6 @@ void DeviceLink::synchronise()
     if (tick.refreshPanel) {
         emit reportedValuesChanged();
         device_.panelRefreshPending = false;
-    }
-}
-
-void DeviceLink::reloadTick()
-{
-    const SequenceTick tick = reload_.tick(device_);
-    if (tick.request)
-        sender_.SendRead(*tick.request);
-    if (tick.showFailure) {
-        // An instrument that stopped answering is read again by the next connection.
-        reload_.abort();
-        reloadTimer_->stop();
-    } else if (tick.finished) {
-        reloadTimer_->stop();
-        emit parametersReloaded();
     }
 }
 
@@ -456,10 +444,7 @@ void DeviceLink::portNotification(int event, bool lost, unsigned opening)
 void DeviceLink::forgetPort(ConnectionEvent why)
 {
     apply(why);
-    if (reload_.running()) {
-        reload_.abort();
-        reloadTimer_->stop();
-    }
+    abortSequence(Sequence::Reloading);
 }
 
 void DeviceLink::HandleBurst(const QByteArray &burst, const Arrival &arrivedAt)
@@ -508,8 +493,9 @@ void DeviceLink::HandleReply(const uint8_t *p)
         ConnectionSequence::forgetParameters(device_);
         pacingInputsChanged();
         device_.Recv.presenceKnown = false;
-        reload_.beginReload();
-        reloadTimer_->start();
+        sequenceOwner_ = Sequence::Reloading;
+        sequence_.beginReload();
+        sequenceTimer_->start();
     }
     emit replyHandled(effect);
 }

@@ -69,10 +69,10 @@ public:
 
     // The connection.
 
-    /// Who runs the connection sequence: the wizard connecting, or the silent resumption after
-    /// a loss. Both run the one sequence of the service, one request a tick every 50 ms; each
-    /// ends only its own.
-    enum class Sequence { Connecting, Resuming };
+    /// Who runs the connection sequence: the wizard connecting, the silent resumption after a
+    /// loss, or the service reading the parameters again after the factory settings. All run
+    /// the one sequence of the service, one request a tick every 50 ms; each ends only its own.
+    enum class Sequence { Connecting, Resuming, Reloading };
     /// A new connection begins: the instrument counts as not found and its parameters as not read.
     void beginConnecting();
     /// The wizard's port is open: the instrument is identified and read, one request a tick.
@@ -117,7 +117,7 @@ public:
     /// reportedValuesChanged() before the change counts as shown. Nothing is written while the
     /// parameters are being read again.
     void synchronise();
-    bool reloading() const { return reload_.running(); }
+    bool reloading() const { return sequenceOwner_ == Sequence::Reloading && sequence_.running(); }
 
     // Acquisition.
 
@@ -211,7 +211,6 @@ private:
     Arrival paceArrival(const char *data, int size);
     /// The pacing threads read what they decide by only through here.
     void pacingInputsChanged();
-    void reloadTick();
     void traceSent(const QByteArray &block);
     bool deviceTypeKnown() const { return device_.deviceType != 0; }
 
@@ -237,8 +236,6 @@ private:
     Sequence sequenceOwner_ = Sequence::Connecting;
     QTimer *sequenceTimer_;
     bool sequenceHeld_ = false;
-    ConnectionSequence reload_;
-    QTimer *reloadTimer_;
     QTimer *syncTimer_;
     bool quietPending_ = false;
     bool awaitingEndsAtClose_ = false;
