@@ -108,11 +108,12 @@ void DeviceLink::close()
     serialPort.close();
 }
 
-void DeviceLink::endAwaitingReturn(bool closePort)
+void DeviceLink::endAwaitingReturn()
 {
     if (reportingClose_) {
         awaitingEndsAtClose_ = true; // once everyone has heard of the closing under way
-    } else if (closePort && connection_.portOpen()) {
+    } else if (connection_.phase == ConnectionPhase::Resuming) {
+        // Closed already, maybe, to be tried again later: the waiting ends with that closing.
         awaitingEndsAtClose_ = true;
         serialPort.close();
     } else {

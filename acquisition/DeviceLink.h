@@ -97,11 +97,11 @@ public:
     /// Said while the loss is being told (instrumentLost()): the lost instrument is waited for,
     /// so the port's closing is not the end of the connection.
     void awaitReturn() { apply(ConnectionEvent::WaitAsked); }
-    /// No more waiting for the lost instrument. With `closePort`, the port open (the one opened
-    /// to resume it) closes. A closing, this one or one being reported as this is called, is
+    /// No more waiting for the lost instrument. A port opened to resume it closes; one the user
+    /// opened meanwhile stays. A closing, that one or one being reported as this is called, is
     /// reported to everyone while the waiting still stands, so that nobody takes it for the end
     /// of a connection, whatever the order in which they were connected.
-    void endAwaitingReturn(bool closePort);
+    void endAwaitingReturn();
 
     // The instrument's parameters.
 
@@ -173,7 +173,8 @@ public:
     void HandleBurst(const QByteArray &burst, const Arrival &arrival);
 
 signals:
-    /// The connection moved to another phase: what it is now, as a copy.
+    /// The connection moved to another phase: what it is now, as a copy. Told as it happens, in
+    /// the middle of the service's work: a listener that calls the service back connects queued.
     void connectionChanged(ConnectionState now);
     void opened(bool quiet);
     /// A tick of the connection sequence run for `owner`, after its request left.

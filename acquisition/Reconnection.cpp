@@ -156,12 +156,10 @@ void Reconnection::end()
     if (state_ == State::Idle)
         return;
     link_.abortSequence(DeviceLink::Sequence::Resuming);
-    const bool resuming = state_ == State::Resuming;
     setState(State::Idle);
     // The run's time stops where the line was lost and the time since.
     link_.holdAcquisition();
-    // A port the user opened while the program waited stays theirs.
-    link_.endAwaitingReturn(resuming);
+    link_.endAwaitingReturn();
     trace(QStringLiteral("!! Oczekiwanie na urządzenie zakończone"));
     emit ended();
 }

@@ -440,7 +440,7 @@ private slots:
             QList<bool> waitingWhenTold;
             const auto tell = [&] { waitingWhenTold << link.connection().awaitingReturn(); };
             connect(&link, &DeviceLink::closed, this, tell);
-            link.endAwaitingReturn(true);
+            link.endAwaitingReturn();
             QVERIFY(link.connection().awaitingReturn());
             connect(&link, &DeviceLink::closed, this, tell);
             QVERIFY(runUntil([&] { return !waitingWhenTold.isEmpty(); }, 3000));
@@ -454,7 +454,7 @@ private slots:
             DeviceLink &link = waiting.link;
             QVERIFY(resumed(link));
             QList<bool> waitingWhenTold;
-            connect(&link, &DeviceLink::closed, this, [&] { link.endAwaitingReturn(true); });
+            connect(&link, &DeviceLink::closed, this, [&] { link.endAwaitingReturn(); });
             connect(&link, &DeviceLink::closed, this, [&] { waitingWhenTold << link.connection().awaitingReturn(); });
             link.close();
             QVERIFY(runUntil([&] { return !waitingWhenTold.isEmpty(); }, 3000));
@@ -466,10 +466,25 @@ private slots:
             WaitingLink waiting;
             DeviceLink &link = waiting.link;
             QSignalSpy closed(&link, &DeviceLink::closed);
-            link.endAwaitingReturn(false);
+            link.endAwaitingReturn();
             QCOMPARE(link.connection().phase, ConnectionPhase::Closed);
             runFor(100);
             QCOMPARE(closed.size(), 0);
+        }
+        {
+            // Ended while the port opened to resume it is closing, to be tried again later:
+            // the waiting ends with that closing.
+            WaitingLink waiting;
+            DeviceLink &link = waiting.link;
+            QVERIFY(resumed(link));
+            QList<bool> waitingWhenTold;
+            connect(&link, &DeviceLink::closed, this,
+                    [&] { waitingWhenTold << link.connection().awaitingReturn(); });
+            link.close();
+            link.endAwaitingReturn();
+            QVERIFY(runUntil([&] { return !waitingWhenTold.isEmpty(); }, 3000));
+            QCOMPARE(waitingWhenTold, QList<bool>{true});
+            QCOMPARE(link.connection().phase, ConnectionPhase::Closed);
         }
     }
 
