@@ -57,6 +57,18 @@ struct Line {
     }
 };
 
+/// Until the sequence under way has read the instrument in full; ticked at every turn of the
+/// event loop, not only every 50 ms, so that the test does not wait for the service's pace.
+bool readInFull(DeviceLink &link)
+{
+    return runUntil(
+        [&] {
+            link.tickSequence();
+            return link.connection().deviceFound();
+        },
+        5000);
+}
+
 /// The device service whose connected instrument was lost and is waited for.
 struct WaitingLink {
     PtyInstrument lost;
@@ -69,12 +81,7 @@ struct WaitingLink {
         runUntil([this] { return link.port().running(); }, 1000);
         link.beginConnecting();
         link.identifyInstrument();
-        runUntil(
-            [this] {
-                link.tickSequence();
-                return link.connection().deviceFound();
-            },
-            5000);
+        readInFull(link);
         QObject::connect(&link, &DeviceLink::instrumentLost, &link, [this] { link.awaitReturn(); });
         lost.disconnect();
         runUntil([this] { return link.connection().phase == ConnectionPhase::WaitingForReturn; }, 3000);
@@ -361,21 +368,13 @@ private slots:
         QList<ConnectionState> told;
         connect(&link, &DeviceLink::connectionChanged, this, [&](const ConnectionState &now) { told << now; });
         connect(&link, &DeviceLink::instrumentLost, this, [&] { link.awaitReturn(); });
-        const auto readAll = [&] {
-            return runUntil(
-                [&] {
-                    link.tickSequence();
-                    return link.connection().deviceFound();
-                },
-                5000);
-        };
         QCOMPARE(link.open(QString::fromStdString(first.portName()), 57600, true), 0);
         link.identifyInstrument();
-        QVERIFY(readAll());
+        QVERIFY(readInFull(link));
         first.disconnect();
         QVERIFY(runUntil([&] { return link.connection().awaitingReturn(); }, 3000));
         QCOMPARE(link.resumeOn(QString::fromStdString(second.portName()), link.device().Set), 0);
-        QVERIFY(readAll());
+        QVERIFY(readInFull(link));
 
         using P = ConnectionPhase;
         QList<P> phases;
@@ -409,12 +408,7 @@ private slots:
         if (identified) {
             link.beginConnecting();
             link.identifyInstrument();
-            QVERIFY(runUntil(
-                [&] {
-                    link.tickSequence();
-                    return link.connection().deviceFound();
-                },
-                5000));
+            QVERIFY(readInFull(link));
         }
         QSignalSpy lost(&link, &DeviceLink::instrumentLost);
         QSignalSpy closed(&link, &DeviceLink::closed);
