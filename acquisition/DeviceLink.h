@@ -80,7 +80,7 @@ public:
     /// While the lost instrument is waited for: opens the port where it may be back (quietly, as
     /// open() does) and identifies and reads it in full, as nothing known of it counts any more,
     /// not even its sensors and versions. At the end, what the user changed since `wantedAtLoss`
-    /// stays wanted. Returns the port's result code.
+    /// stays wanted. Returns the port's result code, -1 when nothing is waited for.
     int resumeOn(const QString &portName, const DeviceParams &wantedAtLoss);
     /// One tick of the sequence under way, as the service's own timer makes one every 50 ms:
     /// its request is sent and sequenceTicked() tells what it did. Nothing while the sequence
