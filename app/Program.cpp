@@ -292,9 +292,9 @@ void Program::wirePublishing(UserDialogs &dialogs)
     QObject::connect(
         session_.get(), &MeasurementSession::sampleTaken, publisher,
         [this, publisher](const Sample &sample) { publisher->publish(sample, session_->activeChannels()); });
-    // The instrument as a dashboard sees it: identified and read, awaited after a loss, or gone.
     QObject::connect(session_.get(), &MeasurementSession::detailsChanged, publisher, &MqttPublisher::setRunDetails);
     publisher->setRunDetails(session_->details());
+    // The instrument as a dashboard sees it: identified and read, awaited after a loss, or gone.
     QObject::connect(link_.get(), &DeviceLink::connectionChanged, publisher, [publisher](const ConnectionState &now) {
         using Instrument = MqttPublisher::InstrumentState;
         if (now.phase == ConnectionPhase::Lost)
