@@ -111,7 +111,8 @@ void PortEventsTest::dataWhileClosedIsDroppedButReadsGoOn()
     Feed feed(form, pty, false);
 
     pty.write(QByteArray::fromHex("F3F30C0500000011"));
-    QTest::qWait(100);
+    // Read before the next is written: on a slow machine the two could otherwise be read as one.
+    QTRY_COMPARE(feed.bursts.load(), 1);
     pty.write(kMarker);
     QTRY_COMPARE(feed.bursts.load(), 2); // the second read started: rxDone came after the first
     QTest::qWait(50);
