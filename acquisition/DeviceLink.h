@@ -189,7 +189,7 @@ signals:
     void replyHandled(const ReplyEffect &effect);
     /// A measurement frame reported a sensor appearing or disappearing.
     void presenceChanged(int sensor, bool present);
-    /// Each sample, after presence changes; slots run in the order they were connected.
+    /// Each sample, after presence changes. No listener relies on another having taken it first.
     void sampleDecoded(const Sample &sample);
     /// Continuous sampling: the mean period of the last ten frames, in milliseconds.
     void samplePeriodMeasured(double periodMs);

@@ -218,7 +218,8 @@ void Program::saveSettings(UserDialogs &dialogs)
 
 void Program::wireSession()
 {
-    // Each sample goes to the readout, then to the session, which registers it and charts it.
+    // Each sample goes to the readout and to the session, which registers it and charts it; neither
+    // reads what the other made of it.
     QObject::connect(link_.get(), &DeviceLink::sampleDecoded, form1.get(), &TForm1::UpdateReadout);
     QObject::connect(link_.get(), &DeviceLink::sampleDecoded, session_.get(), &MeasurementSession::takeSample);
     QObject::connect(link_.get(), &DeviceLink::closed, session_.get(), &MeasurementSession::lineClosed);
