@@ -18,6 +18,16 @@ inline bool readInFull(DeviceLink &link)
         5000);
 }
 
+/// Opens the port as the wizard does and reads the instrument behind it in full.
+inline bool connectInFull(DeviceLink &link, const QString &portName, bool quiet = true)
+{
+    if (link.open(portName, 57600, quiet) != 0 || !runUntil([&] { return link.port().running(); }, 1000))
+        return false;
+    link.beginConnecting();
+    link.identifyInstrument();
+    return readInFull(link);
+}
+
 /// The device service whose connected instrument was lost and is waited for.
 struct WaitingLink {
     PtyInstrument lost;
@@ -25,12 +35,8 @@ struct WaitingLink {
 
     WaitingLink()
     {
-        if (link.open(QString::fromStdString(lost.portName()), 57600, true) != 0)
-            qFatal("the simulated instrument's line did not open");
-        runUntil([this] { return link.port().running(); }, 1000);
-        link.beginConnecting();
-        link.identifyInstrument();
-        readInFull(link);
+        if (!connectInFull(link, QString::fromStdString(lost.portName())))
+            qFatal("the simulated instrument was not connected");
         QObject::connect(&link, &DeviceLink::instrumentLost, &link, [this] { link.awaitReturn(); });
         lost.disconnect();
         runUntil([this] { return link.connection().phase == ConnectionPhase::WaitingForReturn; }, 3000);

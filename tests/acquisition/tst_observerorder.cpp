@@ -36,13 +36,8 @@ struct ObservedLink {
         QObject::connect(&*reconnection, &Reconnection::lost, &link, [this] { told << "lost"; });
         QObject::connect(&*reconnection, &Reconnection::resumed, &link, [this] { told << "resumed"; });
         QObject::connect(&*reconnection, &Reconnection::ended, &link, [this] { told << "ended"; });
-        if (link.open("kxlink", 57600, false) != 0)
-            qFatal("the simulated instrument's line did not open");
-        runUntil([this] { return link.port().running(); }, 1000);
-        link.beginConnecting();
-        link.identifyInstrument();
-        if (!readInFull(link))
-            qFatal("the simulated instrument was not read");
+        if (!connectInFull(link, "kxlink", false))
+            qFatal("the simulated instrument was not connected");
         listening = true;
     }
 
