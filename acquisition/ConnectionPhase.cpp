@@ -80,6 +80,22 @@ std::optional<ConnectionPhase> nextPhase(ConnectionPhase phase, ConnectionEvent 
     return std::nullopt;
 }
 
+Announcement announcement(ConnectionPhase phase, ConnectionEvent event)
+{
+    // The port's own word is told in every phase: a late one, after a disconnect or a port
+    // replaced, is filtered out before it becomes an event at all.
+    switch (event) {
+    case E::PortOpened:
+        return {.opened = true};
+    case E::PortClosed:
+        return {.closed = true};
+    case E::LineLost:
+        return {.instrumentLost = phase == P::Connected, .closed = true};
+    default:
+        return {};
+    }
+}
+
 QString phaseName(ConnectionPhase phase)
 {
     static const std::array names = {"Closed",      "Opening",           "Open",

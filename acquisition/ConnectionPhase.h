@@ -38,6 +38,17 @@ enum class ConnectionEvent {
 /// The phase `event` leads to from `phase`; none where the event changes nothing there.
 std::optional<ConnectionPhase> nextPhase(ConnectionPhase phase, ConnectionEvent event);
 
+/// What the device service tells its observers of `event` in `phase`, besides connectionChanged
+/// for a phase that moves. No transition sends anything to the instrument: what is sent follows
+/// from the connection sequence's ticks and the synchronisation's.
+struct Announcement {
+    bool opened = false;         ///< opened(quiet)
+    bool instrumentLost = false; ///< instrumentLost(), just before closed
+    bool closed = false;         ///< closed(lost), lost for a LineLost
+    friend bool operator==(const Announcement &, const Announcement &) = default;
+};
+Announcement announcement(ConnectionPhase phase, ConnectionEvent event);
+
 /// For messages of tests and traces.
 QString phaseName(ConnectionPhase phase);
 QString eventName(ConnectionEvent event);

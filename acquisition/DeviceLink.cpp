@@ -43,20 +43,23 @@ DeviceLink::~DeviceLink()
     wake_->stop();
 }
 
-int DeviceLink::open(const QString &portName, int32_t baudRate, bool quiet)
+PortOpening DeviceLink::open(const QString &portName, int32_t baudRate, bool quiet)
 {
-    const int result = openPort(portName, baudRate, quiet);
-    if (result == 0)
+    PortOpening result = openPort(portName, baudRate, quiet);
+    if (result.ok)
         apply(ConnectionEvent::OpenStarted);
     return result;
 }
 
-int DeviceLink::resumeOn(const QString &portName, const DeviceParams &wantedAtLoss)
+PortOpening DeviceLink::resumeOn(const QString &portName, const DeviceParams &wantedAtLoss)
 {
-    if (connection_.phase != ConnectionPhase::WaitingForReturn)
-        return -1;
-    const int result = openPort(portName, connection_.baudRate, true);
-    if (result != 0)
+    if (connection_.phase != ConnectionPhase::WaitingForReturn) {
+        OpenFailure notWaiting;
+        notWaiting.reason = OpenFailureReason::Other;
+        return PortOpening::failed(notWaiting);
+    }
+    PortOpening result = openPort(portName, connection_.baudRate, true);
+    if (!result.ok)
         return result;
     apply(ConnectionEvent::ReturnTried);
     device_.Recv = ParamFlags{};
@@ -70,7 +73,7 @@ int DeviceLink::resumeOn(const QString &portName, const DeviceParams &wantedAtLo
     return result;
 }
 
-int DeviceLink::openPort(const QString &portName, int32_t baudRate, bool quiet)
+PortOpening DeviceLink::openPort(const QString &portName, int32_t baudRate, bool quiet)
 {
     // A port still open is replaced, not lost: its worker ends here, and its closing must not
     // reach those who would take it for the end of the connection opened now.
@@ -83,15 +86,14 @@ int DeviceLink::openPort(const QString &portName, int32_t baudRate, bool quiet)
     connection_.setPortName(portName);
     serialPort.setReadSize(64);
     quietPending_ = quiet;
-    const int result = serialPort.open(connection_.portName().toLocal8Bit().constData(), baudRate, 0, 8, false);
     // No PortOpened will come to consume the choice; otherwise it stays until that
     // notification arrives, however late.
-    if (result != 0) {
+    if (serialPort.open(connection_.portName().toLocal8Bit().constData(), baudRate, 0, 8, false) != 0) {
         quietPending_ = false;
-        return result;
+        return PortOpening::failed(serialPort.lastFailure());
     }
     connection_.portChosen = connection_.baudChosen = true;
-    return result;
+    return PortOpening::done();
 }
 
 void DeviceLink::apply(ConnectionEvent event)
@@ -426,20 +428,26 @@ void DeviceLink::portNotification(int event, bool lost, unsigned opening)
 {
     if (opening != opening_)
         return; // from a port replaced since
-    if (event == Tserial_event::PortOpened) {
-        apply(ConnectionEvent::PortOpened);
+    const ConnectionEvent happened = event == Tserial_event::PortOpened ? ConnectionEvent::PortOpened
+                                     : lost                             ? ConnectionEvent::LineLost
+                                                                        : ConnectionEvent::PortClosed;
+    const Announcement told = announcement(connection_.phase, happened);
+    if (happened == ConnectionEvent::PortOpened)
+        apply(happened);
+    else
+        forgetPort(happened); // before anyone is told
+    if (told.opened)
         emit opened(std::exchange(quietPending_, false));
-    } else {
-        forgetPort(lost ? ConnectionEvent::LineLost : ConnectionEvent::PortClosed); // before anyone is told
-        reportingClose_ = true;
-        if (connection_.phase == ConnectionPhase::Lost)
-            emit instrumentLost();
-        emit closed(lost);
-        reportingClose_ = false;
-        apply(ConnectionEvent::LossTold);
-        if (std::exchange(awaitingEndsAtClose_, false))
-            apply(ConnectionEvent::WaitingEnded);
-    }
+    if (!told.closed)
+        return;
+    reportingClose_ = true;
+    if (told.instrumentLost)
+        emit instrumentLost();
+    emit closed(lost);
+    reportingClose_ = false;
+    apply(ConnectionEvent::LossTold);
+    if (std::exchange(awaitingEndsAtClose_, false))
+        apply(ConnectionEvent::WaitingEnded);
 }
 
 void DeviceLink::forgetPort(ConnectionEvent why)

@@ -54,6 +54,35 @@ private slots:
         }
     }
 
+    // What observers are told, besides the phase: o opened, c closed, l instrumentLost then
+    // closed, "." nothing. Columns as above.
+    void whatEachEventTells()
+    {
+        const char *const grid[kPhases] = {
+            ".o.....cc.....", // Closed
+            ".o.....cc.....", // Opening
+            ".o.....cc.....", // Open
+            ".o.....cc.....", // Identifying
+            ".o.....cc.....", // ReadingParameters
+            ".o.....cl.....", // Connected
+            ".o.....cc.....", // Lost
+            ".o.....cc.....", // WaitingForReturn
+            ".o.....cc.....", // Resuming
+        };
+        for (int p = 0; p < kPhases; ++p) {
+            for (int e = 0; e < kEvents; ++e) {
+                const auto phase = ConnectionPhase(p);
+                const auto event = ConnectionEvent(e);
+                const char letter = grid[p][e];
+                const Announcement wanted{
+                    .opened = letter == 'o', .instrumentLost = letter == 'l', .closed = letter == 'c' || letter == 'l'};
+                QVERIFY2(announcement(phase, event) == wanted,
+                         qPrintable(QStringLiteral("%1 + %2: not %3")
+                                        .arg(phaseName(phase), eventName(event), QChar::fromLatin1(letter))));
+            }
+        }
+    }
+
     // What the rest of the program reads of each phase.
     void whatEachPhaseMeans()
     {
