@@ -197,25 +197,20 @@ void TAsystentForm::openPort()
     reveal(6, false);
     const QString typed = ui->ComboBox1->currentText();
     const PortList::PortTarget target = PortList::targetOf(typed);
-    OpenFailure failure = target.refusal;
-    bool opened = false;
-    if (failure.reason != OpenFailureReason::None) {
+    const bool refused = target.refusal.reason != OpenFailureReason::None;
+    if (refused)
         link.setPortName(typed); // as a failed open keeps the name it was given
-    } else if (link.open(target.name, 57600, true) == 0) {
-        opened = true;
-        typedName = typed;
-        openedName = target.name;
-    } else {
-        failure = link.lastOpenFailure();
-    }
-    if (!opened) {
-        showMessage(PortFailureText::message(PortFailureText::headline(failure), failure));
+    const PortOpening opening = refused ? PortOpening::failed(target.refusal) : link.open(target.name, 57600, true);
+    if (!opening.ok) {
+        showMessage(opening.message(PortFailureText::headline(opening.failure)));
         setMark(5, Mark::Failed);
         ShowFailureDisplay();
         ShowResetDisplay();
         emit openFinished(false);
         return;
     }
+    typedName = typed;
+    openedName = target.name;
     setMark(5, Mark::Done);
     reveal(7);
     setMark(7, Mark::Done);

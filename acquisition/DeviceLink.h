@@ -6,6 +6,7 @@
 #include "DeviceState.h"
 #include "InstrumentIdentity.h"
 #include "ParameterSync.h"
+#include "PortFailureText.h"
 #include "ReplyHandler.h"
 #include "RequestSender.h"
 #include "Sample.h"
@@ -39,18 +40,15 @@ public:
 
     // The port.
 
-    /// Opens the named port (64-byte read block, 8N1) and returns the port's result code;
-    /// the name becomes the link's port. The opened() that follows a quiet open says so, and
-    /// one that fails leaves nothing pending. A port still open is replaced: it closes without
+    /// Opens the named port (64-byte read block, 8N1); the name becomes the link's port. The opened() that follows a
+    /// quiet open says so, and one that fails leaves nothing pending. A port still open is replaced: it closes without
     /// a closed() of its own.
-    int open(const QString &portName, int32_t baudRate, bool quiet);
+    PortOpening open(const QString &portName, int32_t baudRate, bool quiet);
     void close();
     /// Closes the port if open and forgets the instrument, as the wizard's disconnect does.
     void disconnectInstrument();
     /// Stops the worker without any further notification, as at exit.
     void shutdown();
-    /// Why the last open failed.
-    const OpenFailure &lastOpenFailure() const { return serialPort.lastFailure(); }
     /// A port chosen in a menu: the next open takes it.
     void choosePort(const QString &portName);
     /// The port remembered from the settings; not yet chosen for an open.
@@ -81,7 +79,7 @@ public:
     /// open() does) and identifies and reads it in full, as nothing known of it counts any more,
     /// not even its sensors and versions. At the end, what the user changed since `wantedAtLoss`
     /// stays wanted. Returns the port's result code, -1 when nothing is waited for.
-    int resumeOn(const QString &portName, const DeviceParams &wantedAtLoss);
+    PortOpening resumeOn(const QString &portName, const DeviceParams &wantedAtLoss);
     /// One tick of the sequence under way, as the service's own timer makes one every 50 ms:
     /// its request is sent and sequenceTicked() tells what it did. Nothing while the sequence
     /// is held or none runs.
@@ -201,7 +199,7 @@ signals:
 private:
     /// The one place the connection's phase changes.
     void apply(ConnectionEvent event);
-    int openPort(const QString &portName, int32_t baudRate, bool quiet);
+    PortOpening openPort(const QString &portName, int32_t baudRate, bool quiet);
     void portNotification(int event, bool lost, unsigned opening);
     /// Nothing may take the port for open, nor the instrument for reachable, any more.
     void forgetPort(ConnectionEvent why);

@@ -267,8 +267,17 @@ QString headline(const OpenFailure &failure)
 
 QString message(const QString &firstLine, const OpenFailure &failure)
 {
-    const QString reason = reasonLine(failure, gatherFacts(failure));
-    return reason.isEmpty() ? firstLine : firstLine + QLatin1Char('\n') + reason;
+    return PortOpening::failed(failure).message(firstLine);
 }
 
 } // namespace PortFailureText
+
+PortOpening PortOpening::failed(const OpenFailure &failure)
+{
+    return {Outcome::failed(PortFailureText::reasonLine(failure, PortFailureText::gatherFacts(failure))), failure};
+}
+
+QString PortOpening::message(const QString &firstLine) const
+{
+    return reason.isEmpty() ? firstLine : firstLine + QLatin1Char('\n') + reason;
+}

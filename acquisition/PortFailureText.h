@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OpenFailure.h"
+#include "Outcome.h"
 #include "PortList.h"
 
 #include <QList>
@@ -44,3 +45,15 @@ QString headline(const OpenFailure &failure);
 QString message(const QString &firstLine, const OpenFailure &failure);
 
 } // namespace PortFailureText
+
+/// What opening a port came to. When it failed, `reason` is the reason line with the facts of
+/// this system, and `failure` keeps the kind, which the wizard's first line names; each caller
+/// words the first line itself.
+struct PortOpening : Outcome {
+    OpenFailure failure;
+
+    static PortOpening done() { return {Outcome::done(), {}}; }
+    static PortOpening failed(const OpenFailure &failure);
+    /// `firstLine`, and the reason under it.
+    QString message(const QString &firstLine) const;
+};

@@ -45,10 +45,11 @@ void TForm1::pocz1Click()
         // A typed path is opened by the name of the device it leads to.
         const QString chosen = connection.portName();
         const PortList::PortTarget target = PortList::targetOf(chosen);
-        const bool refused = target.refusal.reason != OpenFailureReason::None;
-        if (refused || link.open(target.name, connection.baudRate, false) != 0)
-            dialogs.information(PortFailureText::message(QStringLiteral("Nie mozna otworzyc portu %1").arg(chosen),
-                                                         refused ? target.refusal : link.lastOpenFailure()),
+        const PortOpening opening = target.refusal.reason != OpenFailureReason::None
+                                        ? PortOpening::failed(target.refusal)
+                                        : link.open(target.name, connection.baudRate, false);
+        if (!opening.ok)
+            dialogs.information(opening.message(QStringLiteral("Nie mozna otworzyc portu %1").arg(chosen)),
                                 kOpenFailedTitle);
     } else {
         dialogs.information(QStringLiteral("Nalezy wybrac predkosc transmisji."), kOpenFailedTitle);

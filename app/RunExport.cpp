@@ -8,25 +8,23 @@
 #include <QDir>
 #include <QFileInfo>
 
-int exportKeptRun(const QString &run, const QString &out, const QString &keptFolder, QString *report)
+OutcomeOf<QString> exportKeptRun(const QString &run, const QString &out, const QString &keptFolder)
 {
     const QString path = QFileInfo::exists(run) ? run : QDir(keptFolder).filePath(run);
     ChartData chart;
     RegisterStore rows;
     const JournalScan scan = replayJournal(path, chart, rows);
-    if (!scan.valid) {
-        *report = QStringLiteral("„%1”: %2").arg(QDir::toNativeSeparators(path), scan.error);
-        return 1;
-    }
+    if (!scan.valid)
+        return OutcomeOf<QString>::failed(QStringLiteral("„%1”: %2").arg(QDir::toNativeSeparators(path), scan.error));
+    QString passedOver;
     if (scan.damagedBlocks > 0)
-        *report = QStringLiteral("„%1”: pominięto uszkodzone bloki: %2 (%3 B)\n")
-                      .arg(QDir::toNativeSeparators(path))
-                      .arg(scan.damagedBlocks)
-                      .arg(scan.damagedBytes);
+        passedOver = QStringLiteral("„%1”: pominięto uszkodzone bloki: %2 (%3 B)\n")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(scan.damagedBlocks)
+                         .arg(scan.damagedBytes);
     const Outcome saved = savePlainCsv(chart, out);
-    if (!saved.ok) {
-        *report += QStringLiteral("„%1”: %2").arg(QDir::toNativeSeparators(out), saved.reason);
-        return 1;
-    }
-    return 0;
+    if (!saved.ok)
+        return OutcomeOf<QString>::failed(passedOver +
+                                          QStringLiteral("„%1”: %2").arg(QDir::toNativeSeparators(out), saved.reason));
+    return OutcomeOf<QString>::done(passedOver);
 }

@@ -30,21 +30,22 @@ ProgramFolders chooseProgramFolders(const FolderFacts &facts)
     return {QDir(facts.dataHome).filePath(QStringLiteral("KX520S-PC")), facts.installedDataDir};
 }
 
-QString prepareWorkingFolder(const ProgramFolders &folders)
+Outcome prepareWorkingFolder(const ProgramFolders &folders)
 {
     if (folders.work == folders.shipped)
-        return {};
+        return Outcome::done();
     if (!QDir().mkpath(folders.work))
-        return QStringLiteral("Nie można utworzyć folderu roboczego %1.").arg(QDir::toNativeSeparators(folders.work));
+        return Outcome::failed(
+            QStringLiteral("Nie można utworzyć folderu roboczego %1.").arg(QDir::toNativeSeparators(folders.work)));
     const QString config = folders.workFile(QStringLiteral("\\config.ini"));
     if (QFileInfo::exists(config))
-        return {};
+        return Outcome::done();
     // The shipped copy is read-only: the user's must not be.
     QFile shipped(folders.shippedFile(QStringLiteral("\\config.ini")));
     if (shipped.copy(config))
         QFile::setPermissions(config, QFile::permissions(config) | QFileDevice::WriteOwner);
     // Without a copy the program starts with its defaults and says it found no settings file.
-    return {};
+    return Outcome::done();
 }
 
 WorkingFolderLock::WorkingFolderLock(const QString &workDir)

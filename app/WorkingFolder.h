@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Outcome.h"
 #include "ProgramFolders.h"
 
 #include <QString>
@@ -26,8 +27,7 @@ FolderFacts runningFolderFacts();
 ProgramFolders chooseProgramFolders(const FolderFacts &facts);
 
 /// Creates a per-user working folder and gives it the shipped config.ini on the first start.
-/// Empty, or what went wrong, in words for the user.
-QString prepareWorkingFolder(const ProgramFolders &folders);
+Outcome prepareWorkingFolder(const ProgramFolders &folders);
 
 /// One program per working folder: held from `take` for as long as this object lives.
 class WorkingFolderLock {

@@ -37,12 +37,11 @@ int main(int argc, char *argv[])
     case CommandLine::Action::Export: {
         QCoreApplication application(argc, argv);
         const ProgramFolders folders = chooseProgramFolders(runningFolderFacts());
-        QString report;
-        const int code =
-            exportKeptRun(line.exportRun, line.exportTo, keptRunsFolder(journalPath(folders.work)), &report);
-        if (!report.isEmpty())
+        const OutcomeOf<QString> exported =
+            exportKeptRun(line.exportRun, line.exportTo, keptRunsFolder(journalPath(folders.work)));
+        if (const QString report = exported.ok ? exported.value : exported.reason; !report.isEmpty())
             std::fprintf(stderr, "kx520s-pc: %s\n", report.trimmed().toLocal8Bit().constData());
-        return code;
+        return exported.ok ? 0 : 1;
     }
     case CommandLine::Action::Run:
         break;
@@ -57,8 +56,8 @@ int main(int argc, char *argv[])
         [&line] {
             MessageBoxDialogs dialogs;
             const ProgramFolders folders = chooseProgramFolders(runningFolderFacts());
-            if (const QString failure = prepareWorkingFolder(folders); !failure.isEmpty()) {
-                dialogs.message(failure);
+            if (const Outcome prepared = prepareWorkingFolder(folders); !prepared.ok) {
+                dialogs.message(prepared.reason);
                 return 1;
             }
             WorkingFolderLock lock(folders.work);

@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     Program program(dialogs);
     holdStartUpConnection(program.main());
     program.main().show();
-    if (program.link().open(QString::fromLatin1(pty.portName()), 57600, true) != 0)
+    if (!program.link().open(QString::fromLatin1(pty.portName()), 57600, true).ok)
         return 1;
 
     double startCpu = 0;

@@ -102,13 +102,13 @@ void listing(const QString &folder, const QString &dayRun)
     QFile::rename(dayRun, QDir(folder).filePath(QStringLiteral("journal-day.kxj")));
     QElapsedTimer clock;
     clock.start();
-    const std::optional<std::vector<KeptRun>> runs = readKeptRuns(folder);
+    const OutcomeOf<std::vector<KeptRun>> runs = readKeptRuns(folder);
     const double ms = clock.nsecsElapsed() / 1e6;
     quint64 rows = 0;
-    for (const KeptRun &run : *runs)
+    for (const KeptRun &run : runs.value)
         rows += run.scan.summary.registerRows;
     std::printf("list of %zu kept runs (%llu register rows in all, the day's run among them): %.1f ms\n",
-                runs->size(), rows, ms);
+                runs.value.size(), rows, ms);
 }
 
 } // namespace

@@ -33,4 +33,10 @@ template <class T> struct OutcomeOf : Outcome {
         outcome.reason = std::move(reason);
         return outcome;
     }
+    static OutcomeOf stopped()
+    {
+        OutcomeOf outcome;
+        outcome.cancelled = true;
+        return outcome;
+    }
 };

@@ -81,7 +81,7 @@ qint64 keptRunsBytes(const QString &folder)
     return total;
 }
 
-std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const Progress &progress)
+OutcomeOf<std::vector<KeptRun>> readKeptRuns(const QString &folder, const Progress &progress)
 {
     std::vector<KeptRun> runs;
     qint64 total = 0;
@@ -99,8 +99,8 @@ std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const Pr
         const std::optional<JournalScan> end = run.file.intact ? readJournalEnd(run.file.path) : std::nullopt;
         run.scan = end ? *end : readJournal(run.file.path, {}, overall);
         if (run.scan.stopped)
-            return std::nullopt;
+            return OutcomeOf<std::vector<KeptRun>>::stopped();
         before += run.file.size;
     }
-    return runs;
+    return OutcomeOf<std::vector<KeptRun>>::done(std::move(runs));
 }

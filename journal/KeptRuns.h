@@ -47,5 +47,5 @@ struct KeptRun {
 };
 
 /// Reads every kept run in full (a day's run takes about a second); progress hears of the
-/// bytes read of all of them together and may stop the reading, which then returns nothing.
-std::optional<std::vector<KeptRun>> readKeptRuns(const QString &folder, const Progress &progress = {});
+/// bytes read of all of them together and may stop the reading.
+OutcomeOf<std::vector<KeptRun>> readKeptRuns(const QString &folder, const Progress &progress = {});

@@ -52,30 +52,35 @@ QString failureReason(const QString &path, const QString &systemReason)
 
 RegisterSaveTarget registerSaveTarget(const QString &name, const QString &selectedFilter)
 {
+    const auto savedAs = [](const QString &path, RegisterFileKind kind) {
+        return RegisterSaveTarget{Outcome::done(), path, kind};
+    };
+    const auto refused = [](const QString &path, const QString &reason) {
+        return RegisterSaveTarget{Outcome::failed(reason), path};
+    };
     if (name.isEmpty())
-        return {{}, std::nullopt, QStringLiteral("nie wybrano jeszcze pliku, użyj „Zapisz Jako...”")};
+        return refused({}, QStringLiteral("nie wybrano jeszcze pliku, użyj „Zapisz Jako...”"));
     const QString fileName = QFileInfo(name).fileName();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) {
         const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\*(\\.\\w+)")).match(selectedFilter);
-        if (match.hasMatch() && kindOf(match.captured(1)))
-            return {name + match.captured(1), kindOf(match.captured(1)), {}};
-        return {name, std::nullopt, QStringLiteral("nazwa nie ma rozszerzenia, wybierz .txt, .xls lub .xlsx")};
+        if (const auto kind = match.hasMatch() ? kindOf(match.captured(1)) : std::nullopt)
+            return savedAs(name + match.captured(1), *kind);
+        return refused(name, QStringLiteral("nazwa nie ma rozszerzenia, wybierz .txt, .xls lub .xlsx"));
     }
     const QString extension = fileName.mid(dot);
     if (const auto kind = kindOf(extension))
-        return {name, kind, {}};
-    return {name, std::nullopt,
-            QStringLiteral("rozszerzenie „%1” nie jest obsługiwane, wybierz .txt (tabela tekstowa), "
-                           ".xls (arkusz kalkulacyjny) lub .xlsx (skoroszyt Excel 2007 i nowszych)")
-                .arg(extension)};
+        return savedAs(name, *kind);
+    return refused(name, QStringLiteral("rozszerzenie „%1” nie jest obsługiwane, wybierz .txt (tabela tekstowa), "
+                                        ".xls (arkusz kalkulacyjny) lub .xlsx (skoroszyt Excel 2007 i nowszych)")
+                             .arg(extension));
 }
 
 Outcome saveRegister(const QString &name, const QString &selectedFilter, const RegisterStore &store,
                      const RegisterFileInfo &info, const Progress &progress)
 {
     const RegisterSaveTarget target = registerSaveTarget(name, selectedFilter);
-    if (!target.kind)
+    if (!target.ok)
         return Outcome::failed(notWritten(target.path, target.reason));
     if (readOnly(QFileInfo(target.path)))
         return Outcome::failed(notWritten(target.path, QStringLiteral("plik jest tylko do odczytu")));
@@ -87,14 +92,14 @@ Outcome saveRegister(const QString &name, const QString &selectedFilter, const R
         return written.ok;
     };
     const Outcome saved =
-        *target.kind == RegisterFileKind::Xlsx
+        target.kind == RegisterFileKind::Xlsx
             ? saveFileByName(target.path,
                              [&](const QString &partial, QString &reason) {
                                  return ended(writeRegisterXlsx(partial, store, info, progress), reason);
                              })
             : saveFile(target.path, [&](QIODevice &out, QString &reason) {
-                  return ended(*target.kind == RegisterFileKind::Txt ? writeRegisterTxt(out, store, info, progress)
-                                                                     : writeRegisterXls(out, store, info, progress),
+                  return ended(target.kind == RegisterFileKind::Txt ? writeRegisterTxt(out, store, info, progress)
+                                                                    : writeRegisterXls(out, store, info, progress),
                                reason);
               });
     if (saved.ok)

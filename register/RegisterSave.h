@@ -12,11 +12,11 @@ class RegisterStore;
 
 enum class RegisterFileKind { Txt, Xls, Xlsx };
 
-/// The file a confirmed name is saved to, or why it is not saved.
-struct RegisterSaveTarget {
+/// The file a confirmed name is saved to and its kind, or why it is not saved; the path is
+/// known either way.
+struct RegisterSaveTarget : Outcome {
     QString path;
-    std::optional<RegisterFileKind> kind; ///< empty: not saved, `reason` says why
-    QString reason;
+    RegisterFileKind kind = RegisterFileKind::Txt;
 };
 
 /// The file kind follows the name's extension, ".txt" or ".xls" in any case; a name without an

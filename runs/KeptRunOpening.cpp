@@ -54,10 +54,9 @@ void KeptRunOpening::open()
         list_->open();
     });
     listing_->start([runs, folder](const Progress &report) {
-        std::optional<std::vector<KeptRun>> read = readKeptRuns(folder, report);
-        if (read)
-            *runs = std::move(*read);
-        return read ? Outcome::done() : Outcome::stopped();
+        OutcomeOf<std::vector<KeptRun>> read = readKeptRuns(folder, report);
+        *runs = std::move(read.value);
+        return Outcome(read);
     });
 }
 

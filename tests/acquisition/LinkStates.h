@@ -21,7 +21,7 @@ inline bool readInFull(DeviceLink &link)
 /// Opens the port as the wizard does and reads the instrument behind it in full.
 inline bool connectInFull(DeviceLink &link, const QString &portName, bool quiet = true)
 {
-    if (link.open(portName, 57600, quiet) != 0 || !runUntil([&] { return link.port().running(); }, 1000))
+    if (!link.open(portName, 57600, quiet).ok || !runUntil([&] { return link.port().running(); }, 1000))
         return false;
     link.beginConnecting();
     link.identifyInstrument();

@@ -35,7 +35,7 @@ struct Line {
     Line()
     {
         link.setTrace(&trace);
-        if (link.open(QString::fromLatin1(pty.portName()), 57600, true) != 0)
+        if (!link.open(QString::fromLatin1(pty.portName()), 57600, true).ok)
             qFatal("the pseudo-terminal did not open");
         runUntil([this] { return link.port().running(); }, 1000);
     }
@@ -72,7 +72,7 @@ struct HeldLine {
         instrument.setFaults({.lineTiming = true});
         // The pacing alone is measured here: no tick of the user-interface thread's own.
         link.findChild<QTimer *>("syncTimer")->stop();
-        if (link.open(QString::fromStdString(instrument.portName()), 57600, true) != 0)
+        if (!link.open(QString::fromStdString(instrument.portName()), 57600, true).ok)
             qFatal("the simulated instrument's line did not open");
         runUntil([this] { return link.port().running(); }, 1000);
         link.sendRead(CMD_IDENT);
@@ -301,7 +301,7 @@ private slots:
         QList<Owner> owners;
         connect(&link, &DeviceLink::sequenceTicked, this, [&](Owner owner, const SequenceTick &) { owners << owner; });
         auto *ticks = link.findChild<QTimer *>("sequenceTimer");
-        QCOMPARE(link.resumeOn(QString::fromLatin1(pty.portName()), link.device().Set), 0);
+        QVERIFY(link.resumeOn(QString::fromLatin1(pty.portName()), link.device().Set).ok);
         QVERIFY(ticks->isActive());
         ticks->stop(); // ticked by hand from here
         QCOMPARE(link.connection().phase, ConnectionPhase::Resuming);
@@ -337,12 +337,12 @@ private slots:
         QList<ConnectionState> told;
         connect(&link, &DeviceLink::connectionChanged, this, [&](const ConnectionState &now) { told << now; });
         connect(&link, &DeviceLink::instrumentLost, this, [&] { link.awaitReturn(); });
-        QCOMPARE(link.open(QString::fromStdString(first.portName()), 57600, true), 0);
+        QVERIFY(link.open(QString::fromStdString(first.portName()), 57600, true).ok);
         link.identifyInstrument();
         QVERIFY(readInFull(link));
         first.disconnect();
         QVERIFY(runUntil([&] { return link.connection().awaitingReturn(); }, 3000));
-        QCOMPARE(link.resumeOn(QString::fromStdString(second.portName()), link.device().Set), 0);
+        QVERIFY(link.resumeOn(QString::fromStdString(second.portName()), link.device().Set).ok);
         QVERIFY(readInFull(link));
 
         using P = ConnectionPhase;
@@ -372,7 +372,7 @@ private slots:
         QFETCH(bool, identified);
         PtyInstrument instrument;
         DeviceLink link;
-        QCOMPARE(link.open(QString::fromStdString(instrument.portName()), 57600, true), 0);
+        QVERIFY(link.open(QString::fromStdString(instrument.portName()), 57600, true).ok);
         QVERIFY(runUntil([&] { return link.port().running(); }, 1000));
         if (identified) {
             link.beginConnecting();

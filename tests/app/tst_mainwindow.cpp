@@ -259,7 +259,7 @@ void MainWindowTest::exitWithThePortOpenIsQuickAndSilent()
     {
         Program program(dialogs);
         holdStartUpConnection(program.main());
-        QCOMPARE(program.link().open(QString::fromLatin1(pty.portName()), 57600, false), 0);
+        QVERIFY(program.link().open(QString::fromLatin1(pty.portName()), 57600, false).ok);
         QTRY_VERIFY(program.link().connection().portOpen());
         pty.write("\xF4\xF4\x30");
         QTest::qWait(100); // a burst in flight when the window goes

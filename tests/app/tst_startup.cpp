@@ -119,7 +119,7 @@ void StartupTest::firstStartGetsTheShippedSettings()
     writeFile(folders.shipped + "/Grafika/MODE_1.jpg", "picture");
     QFile::setPermissions(folders.shipped + "/config.ini", QFileDevice::ReadOwner | QFileDevice::ReadOther);
 
-    QCOMPARE(prepareWorkingFolder(folders), QString());
+    QVERIFY(prepareWorkingFolder(folders).ok);
     const QString config = folders.work + "/config.ini";
     QCOMPARE(contents(config), QByteArray("shipped\r\n"));
     QVERIFY(QFileInfo(config).isWritable());
@@ -130,14 +130,15 @@ void StartupTest::firstStartGetsTheShippedSettings()
 
     // The user's settings are theirs from then on.
     writeFile(config, "user's\r\n");
-    QCOMPARE(prepareWorkingFolder(folders), QString());
+    QVERIFY(prepareWorkingFolder(folders).ok);
     QCOMPARE(contents(config), QByteArray("user's\r\n"));
     QCOMPARE(contents(folders.shipped + "/config.ini"), QByteArray("shipped\r\n"));
 
     // A folder that cannot be made is said so.
     writeFile(root.filePath("file"), "x");
-    const QString failure = prepareWorkingFolder({root.filePath("file/KX520S-PC"), folders.shipped});
-    QVERIFY2(failure.startsWith("Nie można utworzyć folderu roboczego"), qPrintable(failure));
+    const Outcome failure = prepareWorkingFolder({root.filePath("file/KX520S-PC"), folders.shipped});
+    QVERIFY(!failure.ok);
+    QVERIFY2(failure.reason.startsWith("Nie można utworzyć folderu roboczego"), qPrintable(failure.reason));
 }
 
 void StartupTest::secondProgramInAFolderIsRefused()

@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     // The list says what the rebuild would find; a journal of blocks says it in its last block,
     // which is trusted for the list as its checksum holds.
-    const std::optional<std::vector<KeptRun>> listed = readKeptRuns(kept);
+    const OutcomeOf<std::vector<KeptRun>> listed = readKeptRuns(kept);
     const bool endSays = scan.version != JournalFormat::RecordsVersion && readJournalEnd(path).has_value();
-    if (!listed || listed->size() != 1 || listed->front().file.journal != scan.valid ||
-        (!endSays && listed->front().scan.summary.registerRows != scan.summary.registerRows))
+    if (!listed.ok || listed.value.size() != 1 || listed.value.front().file.journal != scan.valid ||
+        (!endSays && listed.value.front().scan.summary.registerRows != scan.summary.registerRows))
         __builtin_trap();
     // However old, a file that is not a journal, or whose end is torn or damaged, stays; a
     // sound one goes.

@@ -109,11 +109,11 @@ private slots:
                  (QStringList{"empty.kxj", "journal-bad-last.kxj", "journal-copy.kxj.part", "journal-damaged.kxj",
                               "journal-recent.kxj", "journal-torn.kxj", "notes.txt"}));
 
-        const std::optional<std::vector<KeptRun>> runs = readKeptRuns(folder);
-        QVERIFY(runs);
-        QCOMPARE(runs->size(), std::size_t(7));
-        QCOMPARE(QFileInfo(runs->front().file.path).fileName(), QStringLiteral("journal-recent.kxj")); // newest
-        for (const KeptRun &run : *runs) {
+        const OutcomeOf<std::vector<KeptRun>> runs = readKeptRuns(folder);
+        QVERIFY(runs.ok);
+        QCOMPARE(runs.value.size(), std::size_t(7));
+        QCOMPARE(QFileInfo(runs.value.front().file.path).fileName(), QStringLiteral("journal-recent.kxj")); // newest
+        for (const KeptRun &run : runs.value) {
             const QString name = QFileInfo(run.file.path).fileName();
             if (!name.startsWith(QStringLiteral("journal-")) || name.contains(QStringLiteral("copy")) ||
                 name.contains(QStringLiteral("damaged"))) {
@@ -124,7 +124,7 @@ private slots:
             QVERIFY2(run.file.journal && !run.file.intact, qPrintable(name)); // all torn or damaged at the end
             QVERIFY(run.scan.goodLength < run.scan.fileLength);
         }
-        QCOMPARE(runs->front().scan.summary.registerRows, quint64(7));
+        QCOMPARE(runs.value.front().scan.summary.registerRows, quint64(7));
     }
 
     // Listing several runs, the progress only rises, and ends at the whole of them.
@@ -139,9 +139,9 @@ private slots:
         }
         QList<qint64> seen;
         QVERIFY(readKeptRuns(dir.path(), [&](qint64 done, qint64 all) {
-            seen << done;
-            return all == total;
-        }));
+                    seen << done;
+                    return all == total;
+                }).ok);
         QVERIFY(seen.size() >= 3);
         for (qsizetype i = 1; i < seen.size(); ++i)
             QVERIFY2(seen[i] >= seen[i - 1], qPrintable(QString("%1 after %2").arg(seen[i]).arg(seen[i - 1])));
@@ -156,8 +156,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(journalBytes(10));
         file.close();
-        QVERIFY(!readKeptRuns(dir.path(), [](qint64, qint64) { return false; }));
-        QVERIFY(readKeptRuns(dir.path()));
+        QVERIFY(readKeptRuns(dir.path(), [](qint64, qint64) { return false; }).cancelled);
+        QVERIFY(readKeptRuns(dir.path()).ok);
     }
 };
 

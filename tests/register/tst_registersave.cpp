@@ -97,8 +97,8 @@ void RegisterSaveTest::target()
 
     const RegisterSaveTarget target = registerSaveTarget(name, filter);
     QCOMPARE(target.path, path);
-    QCOMPARE(target.kind, kind);
-    QCOMPARE(target.reason.isEmpty(), reasonPart.isEmpty());
+    QCOMPARE(target.ok ? std::optional(target.kind) : std::nullopt, kind);
+    QCOMPARE(target.ok, reasonPart.isEmpty());
     QVERIFY2(target.reason.contains(reasonPart), qPrintable(target.reason));
 }
 
