@@ -63,7 +63,8 @@ std::vector<JournalRecord> randomRecords(QRandomGenerator &random, int count)
         case 5:
         case 6: {
             RegisterRow row;
-            row.localMs = wild ? qint64(random.generate64()) : Start + qint64(time * 1000);
+            // Not from `time`, which after a wild value may lie past any qint64.
+            row.localMs = wild ? qint64(random.generate64()) : Start + 10 * qint64(i);
             row.measTime = time;
             for (float &v : row.value)
                 v = wild ? anyFloat() : float(random.bounded(36000)) / 100;
