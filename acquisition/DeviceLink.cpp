@@ -45,22 +45,16 @@ DeviceLink::~DeviceLink()
 
 PortOpening DeviceLink::open(const QString &portName, int32_t baudRate, bool quiet)
 {
-    PortOpening result = openPort(portName, baudRate, quiet);
-    if (result.ok)
-        apply(ConnectionEvent::OpenStarted);
-    return result;
+    if (const std::optional<OpenFailure> failure = openPort(portName, baudRate, quiet))
+        return PortOpening::failed(*failure);
+    apply(ConnectionEvent::OpenStarted);
+    return PortOpening::done();
 }
 
-PortOpening DeviceLink::resumeOn(const QString &portName, const DeviceParams &wantedAtLoss)
+bool DeviceLink::resumeOn(const QString &portName, const DeviceParams &wantedAtLoss)
 {
-    if (connection_.phase != ConnectionPhase::WaitingForReturn) {
-        OpenFailure notWaiting;
-        notWaiting.reason = OpenFailureReason::Other;
-        return PortOpening::failed(notWaiting);
-    }
-    PortOpening result = openPort(portName, connection_.baudRate, true);
-    if (!result.ok)
-        return result;
+    if (connection_.phase != ConnectionPhase::WaitingForReturn || openPort(portName, connection_.baudRate, true))
+        return false;
     apply(ConnectionEvent::ReturnTried);
     device_.Recv = ParamFlags{};
     device_.deviceType = DeviceUnknown;
@@ -70,10 +64,10 @@ PortOpening DeviceLink::resumeOn(const QString &portName, const DeviceParams &wa
     sequenceOwner_ = Sequence::Resuming;
     sequence_.beginResume(wantedAtLoss);
     sequenceTimer_->start();
-    return result;
+    return true;
 }
 
-PortOpening DeviceLink::openPort(const QString &portName, int32_t baudRate, bool quiet)
+std::optional<OpenFailure> DeviceLink::openPort(const QString &portName, int32_t baudRate, bool quiet)
 {
     // A port still open is replaced, not lost: its worker ends here, and its closing must not
     // reach those who would take it for the end of the connection opened now.
@@ -90,10 +84,10 @@ PortOpening DeviceLink::openPort(const QString &portName, int32_t baudRate, bool
     // notification arrives, however late.
     if (serialPort.open(connection_.portName().toLocal8Bit().constData(), baudRate, 0, 8, false) != 0) {
         quietPending_ = false;
-        return PortOpening::failed(serialPort.lastFailure());
+        return serialPort.lastFailure();
     }
     connection_.portChosen = connection_.baudChosen = true;
-    return PortOpening::done();
+    return std::nullopt;
 }
 
 void DeviceLink::apply(ConnectionEvent event)

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QTimer;
 class WakeThread;
@@ -78,8 +79,9 @@ public:
     /// While the lost instrument is waited for: opens the port where it may be back (quietly, as
     /// open() does) and identifies and reads it in full, as nothing known of it counts any more,
     /// not even its sensors and versions. At the end, what the user changed since `wantedAtLoss`
-    /// stays wanted. Returns the port's result code, -1 when nothing is waited for.
-    PortOpening resumeOn(const QString &portName, const DeviceParams &wantedAtLoss);
+    /// stays wanted. False when nothing is waited for or the port did not open: nobody is told,
+    /// the resumption simply looks again.
+    bool resumeOn(const QString &portName, const DeviceParams &wantedAtLoss);
     /// One tick of the sequence under way, as the service's own timer makes one every 50 ms:
     /// its request is sent and sequenceTicked() tells what it did. Nothing while the sequence
     /// is held or none runs.
@@ -199,7 +201,9 @@ signals:
 private:
     /// The one place the connection's phase changes.
     void apply(ConnectionEvent event);
-    PortOpening openPort(const QString &portName, int32_t baudRate, bool quiet);
+    /// Empty when the port opened. What the system tells of a failure is looked up only where a
+    /// user is to read it: the resumption retries a busy port every few hundred milliseconds.
+    std::optional<OpenFailure> openPort(const QString &portName, int32_t baudRate, bool quiet);
     void portNotification(int event, bool lost, unsigned opening);
     /// Nothing may take the port for open, nor the instrument for reachable, any more.
     void forgetPort(ConnectionEvent why);

@@ -88,7 +88,7 @@ void Reconnection::lookForReturn()
     if (state_ != State::Waiting || link_.connection().portOpen() || since_.elapsed() < nextTryAt_)
         return;
     const std::optional<QString> name = returnedName(identity_, ports_());
-    if (!name || !link_.resumeOn(*name, wantedAtLoss_).ok)
+    if (!name || !link_.resumeOn(*name, wantedAtLoss_))
         return; // not back yet; a name without identity is simply tried again
     resumingFor_.start();
     setState(State::Resuming);

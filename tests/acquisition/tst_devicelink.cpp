@@ -301,7 +301,7 @@ private slots:
         QList<Owner> owners;
         connect(&link, &DeviceLink::sequenceTicked, this, [&](Owner owner, const SequenceTick &) { owners << owner; });
         auto *ticks = link.findChild<QTimer *>("sequenceTimer");
-        QVERIFY(link.resumeOn(QString::fromLatin1(pty.portName()), link.device().Set).ok);
+        QVERIFY(link.resumeOn(QString::fromLatin1(pty.portName()), link.device().Set));
         QVERIFY(ticks->isActive());
         ticks->stop(); // ticked by hand from here
         QCOMPARE(link.connection().phase, ConnectionPhase::Resuming);
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(readInFull(link));
         first.disconnect();
         QVERIFY(runUntil([&] { return link.connection().awaitingReturn(); }, 3000));
-        QVERIFY(link.resumeOn(QString::fromStdString(second.portName()), link.device().Set).ok);
+        QVERIFY(link.resumeOn(QString::fromStdString(second.portName()), link.device().Set));
         QVERIFY(readInFull(link));
 
         using P = ConnectionPhase;

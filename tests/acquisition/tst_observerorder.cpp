@@ -71,7 +71,7 @@ private slots:
     {
         PtyInstrument returned;
         const auto resumed = [&](DeviceLink &link) {
-            return link.resumeOn(QString::fromStdString(returned.portName()), link.device().Set).ok &&
+            return link.resumeOn(QString::fromStdString(returned.portName()), link.device().Set) &&
                    runUntil([&] { return link.port().running(); }, 1000);
         };
         {
