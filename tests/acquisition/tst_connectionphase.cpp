@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 constexpr int kPhases = 9;
@@ -12,6 +14,22 @@ ConnectionPhase phaseOf(char letter)
 {
     const QByteArray letters = "CGOIRKLWS";
     return ConnectionPhase(letters.indexOf(letter));
+}
+
+// Each cell of a grid of phases (rows) by events (columns) against `check`, which says what is
+// wrong with it, or nothing.
+void checkEveryCell(const char *const (&grid)[kPhases],
+                    const std::function<QString(ConnectionPhase, ConnectionEvent, char)> &check)
+{
+    for (int p = 0; p < kPhases; ++p) {
+        for (int e = 0; e < kEvents; ++e) {
+            const auto phase = ConnectionPhase(p);
+            const auto event = ConnectionEvent(e);
+            const QString wrong = check(phase, event, grid[p][e]);
+            QVERIFY2(wrong.isEmpty(),
+                     qPrintable(QStringLiteral("%1 + %2: %3").arg(phaseName(phase), eventName(event), wrong)));
+        }
+    }
 }
 
 } // namespace
@@ -38,20 +56,12 @@ private slots:
             "G..........SCC", // WaitingForReturn
             "G...K..WW....W", // Resuming
         };
-        for (int p = 0; p < kPhases; ++p) {
-            for (int e = 0; e < kEvents; ++e) {
-                const auto phase = ConnectionPhase(p);
-                const auto event = ConnectionEvent(e);
-                const char expected = grid[p][e];
-                const std::optional<ConnectionPhase> next = nextPhase(phase, event);
-                const QString got = next ? phaseName(*next) : QStringLiteral("unchanged");
-                const QString wanted = expected == '.' ? QStringLiteral("unchanged") : phaseName(phaseOf(expected));
-                QVERIFY2(
-                    got == wanted,
-                    qPrintable(
-                        QStringLiteral("%1 + %2: %3, not %4").arg(phaseName(phase), eventName(event), got, wanted)));
-            }
-        }
+        checkEveryCell(grid, [](ConnectionPhase phase, ConnectionEvent event, char expected) {
+            const std::optional<ConnectionPhase> next = nextPhase(phase, event);
+            const QString got = next ? phaseName(*next) : QStringLiteral("unchanged");
+            const QString wanted = expected == '.' ? QStringLiteral("unchanged") : phaseName(phaseOf(expected));
+            return got == wanted ? QString() : QStringLiteral("%1, not %2").arg(got, wanted);
+        });
     }
 
     // What observers are told, besides the phase: o opened, c closed, l instrumentLost then
@@ -69,18 +79,12 @@ private slots:
             ".o.....cc.....", // WaitingForReturn
             ".o.....cc.....", // Resuming
         };
-        for (int p = 0; p < kPhases; ++p) {
-            for (int e = 0; e < kEvents; ++e) {
-                const auto phase = ConnectionPhase(p);
-                const auto event = ConnectionEvent(e);
-                const char letter = grid[p][e];
-                const Announcement wanted{
-                    .opened = letter == 'o', .instrumentLost = letter == 'l', .closed = letter == 'c' || letter == 'l'};
-                QVERIFY2(announcement(phase, event) == wanted,
-                         qPrintable(QStringLiteral("%1 + %2: not %3")
-                                        .arg(phaseName(phase), eventName(event), QChar::fromLatin1(letter))));
-            }
-        }
+        checkEveryCell(grid, [](ConnectionPhase phase, ConnectionEvent event, char letter) {
+            const Announcement wanted{
+                .opened = letter == 'o', .instrumentLost = letter == 'l', .closed = letter == 'c' || letter == 'l'};
+            return announcement(phase, event) == wanted ? QString()
+                                                        : QStringLiteral("not %1").arg(QChar::fromLatin1(letter));
+        });
     }
 
     // What the rest of the program reads of each phase.
