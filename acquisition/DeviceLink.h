@@ -41,9 +41,9 @@ public:
 
     // The port.
 
-    /// Opens the named port (64-byte read block, 8N1); the name becomes the link's port. The opened() that follows a
-    /// quiet open says so, and one that fails leaves nothing pending. A port still open is replaced: it closes without
-    /// a closed() of its own.
+    /// Opens the named port (64-byte read block, 8N1); the name becomes the link's port. The
+    /// opened() that follows a quiet open says so, and one that fails leaves nothing pending. A
+    /// port still open is replaced: it closes without a closed() of its own.
     PortOpening open(const QString &portName, int32_t baudRate, bool quiet);
     void close();
     /// Closes the port if open and forgets the instrument, as the wizard's disconnect does.
