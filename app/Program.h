@@ -2,9 +2,10 @@
 
 #include "StatusFacts.h"
 
-#include "ProgramFolders.h"
 #include "KeptRuns.h"
+#include "ProgramFolders.h"
 #include "RegisterFileInfo.h"
+#include "RowArchive.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<TCOM_DBG_Form> debugger;
     std::unique_ptr<TAsystentForm> asystent;
     std::unique_ptr<RunJournal> journal_;
+    std::shared_ptr<RowArchive> rowArchive_; ///< none where the working folder takes no file
     std::unique_ptr<KeptRunOpening> keptRuns_;
     std::unique_ptr<Reconnection> reconnection_;
     std::unique_ptr<MqttPublisher> publisher_;

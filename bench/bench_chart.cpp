@@ -7,6 +7,7 @@
 #include "ChartPlot.h"
 #include "ChartReadout.h"
 #include "PointReduction.h"
+#include "ResidentMemory.h"
 #include "SamplePoints.h"
 
 #include <QApplication>
@@ -22,18 +23,6 @@
 
 namespace {
 constexpr double SamplePeriod = 0.005; // continuous sampling, about 200 samples per second
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 ChartSample sampleAt(long i)
 {
@@ -139,14 +128,14 @@ std::pair<double, double> readoutFigures(const ChartData &chart)
 
 void fullRun(long samples)
 {
-    const long before = residentKiB();
+    const qint64 before = residentBytes();
     ChartData chart;
     QElapsedTimer timer;
     timer.start();
     for (long i = 0; i < samples; ++i)
         appendSamplePoints(chart, sampleAt(i));
     const double appendNs = double(timer.nsecsElapsed()) / samples / ChartData::SeriesCount;
-    const long after = residentKiB();
+    const qint64 after = residentBytes();
 
     Plot plot(chart);
     const double firstMs = plot.showMs();
@@ -170,7 +159,7 @@ void fullRun(long samples)
                 "bytes/point/series (store says %.2f)\n",
                 samples, appendNs, firstMs, medianMs(whole), frames[frames.size() / 2],
                 frames[frames.size() * 99 / 100], plot.pointsDrawn(),
-                (after - before) * 1024.0 / samples / ChartData::SeriesCount,
+                double(after - before) / samples / ChartData::SeriesCount,
                 double(chart.series(0).bytesUsed()) / samples);
     std::printf("%10s cursors: readout of 5 series at a point %.3f ms (p99) | statistics of a span, 5 series: "
                 "%.2f ms (p99)\n",

@@ -23,6 +23,7 @@
 #include "PtyInstrument.h"
 #include "RecordingDialogs.h"
 #include "RegisterPage.h"
+#include "ResidentMemory.h"
 #include "ScopedWorkDir.h"
 
 #include <QApplication>
@@ -201,9 +202,9 @@ int main(int argc, char *argv[])
     clock.restart();
     Program program(dialogs);
     std::printf("recovery: the journal read once behind its progress window, asked and taken back in %.2f s (%lld "
-                "points per series, %lld rows)\n",
+                "points per series, %lld rows); resident memory %.0f MB\n",
                 clock.elapsed() / 1000.0, qint64(program.session().chart().series(0).size()),
-                program.session().rows().size());
+                program.session().rows().size(), residentBytes() / 1e6);
 
     TForm1 &form = program.main();
     form.resize(1024, 768);

@@ -5,13 +5,16 @@
 #include "DayOfSamples.h"
 #include "JournalRecovery.h"
 #include "KeptRuns.h"
+#include "RegisterSpillFile.h"
 #include "RegisterStore.h"
+#include "ResidentMemory.h"
 #include "RunJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -20,17 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-qint64 residentBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
 
 double cpuSeconds(int who)
 {
@@ -77,17 +69,17 @@ void recovery(const QString &path, qint64 samples)
                 "per sample (%.0f MB per 24 h at 250 samples/s)\n",
                 samples, writing.elapsed() / 1000.0, bytes / 1e6, bytes / double(samples),
                 bytes / double(samples) * 250 * 86400 / 1e6);
-    const qint64 rssBefore = residentBytes("VmRSS:");
+    const qint64 rssBefore = residentBytes();
     QElapsedTimer clock;
     clock.start();
     ChartData chart;
-    RegisterStore rows;
+    RegisterStore rows(RegisterSpillFile::create(QFileInfo(path).absolutePath())); // as the program keeps them
     const JournalScan scan = replayJournal(path, chart, rows);
     std::printf("recovery of %llu chart points and %llu register rows: %.2f s (%.0f samples/s), resident memory "
                 "+%.1f MB for the rebuilt chart and register (resident in all %.1f MB)\n",
                 scan.summary.chartPoints, scan.summary.registerRows, clock.elapsed() / 1000.0,
-                double(scan.summary.chartPoints) / (clock.elapsed() / 1000.0),
-                (residentBytes("VmRSS:") - rssBefore) / 1e6, residentBytes("VmRSS:") / 1e6);
+                double(scan.summary.chartPoints) / (clock.elapsed() / 1000.0), (residentBytes() - rssBefore) / 1e6,
+                residentBytes() / 1e6);
     if (chart.series(0).size() != std::size_t(samples) || rows.size() != samples)
         qFatal("the recovery lost samples");
 }

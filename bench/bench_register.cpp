@@ -1,9 +1,14 @@
 // Register at a day of continuous sampling: cost of appending a row to the table model, memory
-// per row, and the speed and memory of saving each file format (.txt, .xls, .xlsx). Arguments: row counts (default 1.6M, 17M).
+// per row, and the speed and memory of saving each file format (.txt, .xls, .xlsx), with the rows
+// in memory, or with --put-away as the program keeps them: full chunks put away on disk (a
+// process of its own for each, so that neither inherits the other's freed memory). Arguments:
+// row counts (default 1.6M, 17M; a week at the line's pace is 150M).
 #include "RegisterFiles.h"
 #include "RegisterSave.h"
+#include "RegisterSpillFile.h"
 #include "RegisterTableModel.h"
 #include "Registration.h"
+#include "ResidentMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,17 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
 
 // Takes the bytes and drops them: the writers' own cost, without the disk.
 class DiscardDevice : public QIODevice {
@@ -67,15 +61,16 @@ void saveAndReport(const RegisterStore &store, const QString &path, const Regist
     QFile::remove(path);
 }
 
-void run(qint64 rows, const QString &folder)
+void run(qint64 rows, const QString &folder, bool putAway)
 {
+    const auto archive = putAway ? RegisterSpillFile::create(folder) : nullptr;
     // Every box checked: the widest rows and the most formatting.
     RegisterChoice choice;
     choice.date = choice.time = choice.pk1 = choice.pk2 = true;
     RegisterSample sample{0, {}, {true, true, true}, false, false, QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC)};
 
     const qint64 before = residentBytes();
-    RegisterStore store;
+    RegisterStore store(archive);
     RegisterTableModel model(store);
     QElapsedTimer timer;
     timer.start();
@@ -93,8 +88,11 @@ void run(qint64 rows, const QString &folder)
     }
     const double appendNs = double(timer.nsecsElapsed()) / double(rows);
     const qint64 after = residentBytes();
-    std::printf("%lld rows: append %.0f ns/row, %.1f bytes/row resident\n", rows, appendNs,
-                double(after - before) / double(rows));
+    std::printf("%lld rows %s: append %.0f ns/row, %.1f bytes/row resident", rows, putAway ? "put away" : "in memory",
+                appendNs, double(after - before) / double(rows));
+    if (archive)
+        std::printf(", %.2f bytes/row on disk", double(archive->bytesOnDisk()) / double(rows));
+    std::printf("\n");
 
     RegisterFileInfo info;
     info.deviceTypeName = QStringLiteral("KX520S");
@@ -113,12 +111,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     QList<qint64> counts;
+    bool putAway = false;
     for (int i = 1; i < argc; ++i)
-        counts << QByteArray(argv[i]).toLongLong();
+        if (QByteArray(argv[i]) == "--put-away")
+            putAway = true;
+        else
+            counts << QByteArray(argv[i]).toLongLong();
     if (counts.isEmpty())
         counts = {1600000, 17000000};
     QTemporaryDir folder;
     for (const qint64 rows : counts)
-        run(rows, folder.path());
+        run(rows, folder.path(), putAway);
     return 0;
 }

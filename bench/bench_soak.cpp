@@ -20,6 +20,7 @@
 #include "RegisterPage.h"
 #include "RegisterStore.h"
 #include "RegisterTableModel.h"
+#include "ResidentMemory.h"
 #include "ScopedWorkDir.h"
 
 #include <QApplication>
@@ -37,14 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-long residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLong() * sysconf(_SC_PAGESIZE);
-}
 
 /// Posts a probe event every 100 ms and measures how long it waits in the user-interface
 /// thread's queue before delivery; a queue that grows shows as a wait that grows.

@@ -1,12 +1,14 @@
 #include "RegisterStore.h"
 
+#include <QtDebug>
+
 void RegisterStore::append(const RegisterRow &row)
 {
     const auto chunk = size_t(size_ >> kChunkBits);
     const auto offset = size_t(size_ & kChunkMask);
     if (chunk == chunks_.size())
-        chunks_.push_back(std::make_shared_for_overwrite<RegisterRow[]>(size_t(kChunkMask) + 1));
-    chunks_[chunk][offset] = row;
+        chunks_.push_back({std::make_shared_for_overwrite<RegisterRow[]>(size_t(ChunkRows)), {}});
+    chunks_[chunk].rows[offset] = row;
     if (size_ == 0 || row.measTime < lastTime_) {
         spansBefore_ += size_ > 0 ? lastTime_ - spanStart_ : 0.0;
         spanStart_ = row.measTime;
@@ -17,14 +19,47 @@ void RegisterStore::append(const RegisterRow &row)
     for (int k = 0; k < 3; ++k)
         if (row.channelReading(k))
             readingChannels_ |= 1u << k;
+    if (offset == size_t(kChunkMask))
+        archiveLastChunk();
+}
+
+void RegisterStore::archiveLastChunk()
+{
+    if (!archive_)
+        return;
+    Chunk &last = chunks_.back();
+    if (auto archived = archive_->put(last.rows.get(), size_t(ChunkRows))) {
+        last.archived = std::move(archived);
+        last.rows.reset(); // a snapshot sharing them keeps its own
+    }
 }
 
 void RegisterStore::clear()
 {
     chunks_.clear();
     chunks_.shrink_to_fit();
+    recent_ = {};
     size_ = 0;
     readingChannels_ = 0;
     sampling_ = 0;
     spansBefore_ = spanStart_ = lastTime_ = 0;
+}
+
+const RegisterRow *RegisterStore::RecentChunks::rows(const std::shared_ptr<const ArchivedRows> &archived)
+{
+    for (const Slot &slot : slots_)
+        if (slot.archived == archived)
+            return slot.rows.get();
+    newest_ = 1 - newest_;
+    Slot &slot = slots_[newest_];
+    if (!slot.rows)
+        slot.rows = std::make_unique_for_overwrite<RegisterRow[]>(size_t(ChunkRows));
+    if (!archived->load(slot.rows.get(), size_t(ChunkRows))) {
+        // Only a damaged archive file gets here; the rows read as registered with nothing in them
+        // rather than as another chunk's.
+        qWarning("register rows put away could not be read back");
+        std::fill_n(slot.rows.get(), size_t(ChunkRows), RegisterRow{});
+    }
+    slot.archived = archived;
+    return slot.rows.get();
 }

@@ -1,21 +1,35 @@
 #pragma once
 
 #include "RegisterRow.h"
+#include "RowArchive.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
-/// The registered rows in fixed-size blocks: appending never moves earlier rows, so it costs
-/// constant time and the memory stays close to the rows' own size. A copy shares the blocks and
-/// costs next to nothing: rows are only ever added after the copy's last one, so the copy is a
-/// snapshot that another thread may read while the rows go on growing or are cleared.
+/// The registered rows in fixed-size chunks: appending never moves earlier rows, so it costs
+/// constant time and the memory stays close to the rows' own size. With an archive, each chunk
+/// that fills leaves memory for it, and is read back a chunk at a time when asked for, so the
+/// memory no longer grows with the run. A copy shares the chunks and costs next to nothing: rows
+/// are only ever added after the copy's last one, so the copy is a snapshot that another thread
+/// may read while the rows go on growing or are cleared.
 class RegisterStore {
 public:
+    RegisterStore() = default;
+    explicit RegisterStore(std::shared_ptr<RowArchive> archive) : archive_(std::move(archive)) {}
+
     qint64 size() const { return size_; }
-    const RegisterRow &at(qint64 i) const { return chunks_[size_t(i >> kChunkBits)][size_t(i & kChunkMask)]; }
+    RegisterRow at(qint64 i) const
+    {
+        const Chunk &chunk = chunks_[size_t(i >> kChunkBits)];
+        const RegisterRow *rows = chunk.rows ? chunk.rows.get() : recent_.rows(chunk.archived);
+        return rows[size_t(i & kChunkMask)];
+    }
 
     void append(const RegisterRow &row);
+    /// Empties the store; it keeps its archive.
     void clear();
+    const std::shared_ptr<RowArchive> &archive() const { return archive_; }
 
     /// Whether any row holds a reading (not dashes) of channel k.
     bool channelHasReading(int k) const { return readingChannels_ & (1u << k); }
@@ -25,11 +39,50 @@ public:
     /// RegisterRow::Continuous and RegisterRow::Timed, for each found on some row.
     quint16 sampling() const { return sampling_; }
 
+    static constexpr qint64 ChunkRows = qint64(1) << 16;
+
 private:
     static constexpr int kChunkBits = 16;
-    static constexpr qint64 kChunkMask = (qint64(1) << kChunkBits) - 1;
+    static constexpr qint64 kChunkMask = ChunkRows - 1;
 
-    std::vector<std::shared_ptr<RegisterRow[]>> chunks_;
+    /// Rows in memory, or put away once full.
+    struct Chunk {
+        std::shared_ptr<RegisterRow[]> rows;
+        std::shared_ptr<const ArchivedRows> archived;
+    };
+
+    /// The chunks last read back from the archive: two, so that a table showing the rows where
+    /// one chunk ends and the next begins reads neither again at each repaint. Each store object
+    /// has its own (a copy begins with none), so a snapshot read on another thread shares none.
+    class RecentChunks {
+    public:
+        RecentChunks() = default;
+        RecentChunks(const RecentChunks &) {}
+        RecentChunks &operator=(const RecentChunks &)
+        {
+            slots_ = {};
+            return *this;
+        }
+        RecentChunks(RecentChunks &&) = default;
+        RecentChunks &operator=(RecentChunks &&) = default;
+
+        const RegisterRow *rows(const std::shared_ptr<const ArchivedRows> &archived);
+
+    private:
+        struct Slot {
+            std::shared_ptr<const ArchivedRows> archived;
+            std::unique_ptr<RegisterRow[]> rows;
+        };
+        std::array<Slot, 2> slots_;
+        std::size_t newest_ = 0;
+    };
+
+    /// Puts the full last chunk away, when there is an archive and it takes it.
+    void archiveLastChunk();
+
+    std::shared_ptr<RowArchive> archive_;
+    std::vector<Chunk> chunks_;
+    mutable RecentChunks recent_;
     qint64 size_ = 0;
     unsigned readingChannels_ = 0;
     quint16 sampling_ = 0;

@@ -97,6 +97,7 @@ void KeptRunOpening::openRun(const QString &path)
                                          "wyłączone: nie zostaną zachowane.\nOtworzyć zapisany przebieg mimo to?")))
         return;
     auto run = std::make_shared<RebuiltRun>();
+    run->rows = RegisterStore(session_.rows().archive());
     QObject::disconnect(rebuilding_, &BackgroundJob::finished, this, nullptr);
     const auto notOpened = [this, path](const QString &reason) {
         dialogs_.message(QStringLiteral("Przebiegu z pliku „%1” nie udało się otworzyć: %2.")

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-MeasurementSession::MeasurementSession(AcquisitionClock clock, QObject *parent)
-    : QObject(parent), clock_(std::move(clock))
+MeasurementSession::MeasurementSession(AcquisitionClock clock, std::shared_ptr<RowArchive> rowArchive, QObject *parent)
+    : QObject(parent), clock_(std::move(clock)), rows_(std::move(rowArchive))
 {
 }
 

@@ -24,7 +24,9 @@ class MeasurementSession : public QObject {
     Q_OBJECT
 
 public:
-    explicit MeasurementSession(AcquisitionClock clock, QObject *parent = nullptr);
+    /// The register's full chunks of rows go to `rowArchive`, when one is given.
+    explicit MeasurementSession(AcquisitionClock clock, std::shared_ptr<RowArchive> rowArchive = {},
+                                QObject *parent = nullptr);
 
     // Inputs.
 

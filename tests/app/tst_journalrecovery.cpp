@@ -184,21 +184,24 @@ private slots:
     {
         ScopedWorkDir dir;
         dir.write("config.ini", configText());
-        Recorded before = crashedRun(300);
-        QVERIFY(before.rows.size() == 300 && before.series[3].size() == 300);
+        // Past the register's first chunk, which leaves memory for the working folder.
+        const int samples = int(RegisterStore::ChunkRows) + 300;
+        Recorded before = crashedRun(samples);
+        QVERIFY(before.rows.size() == std::size_t(samples) && before.series[3].size() == std::size_t(samples));
         {
             RecordingDialogs dialogs;
             dialogs.answers = {true};
             Program program(dialogs);
             QCOMPARE(dialogs.shown.size(), 1);
             QVERIFY(dialogs.shown.first().startsWith(Question));
-            QVERIFY(
-                dialogs.shown.first().contains(QStringLiteral("punkty wykresu: 300, wiersze tabeli rejestracji: 300")));
+            QVERIFY(dialogs.shown.first().contains(
+                QStringLiteral("punkty wykresu: %1, wiersze tabeli rejestracji: %1").arg(samples)));
             compare(recorded(program), before);
+            QVERIFY(program.session().rows().archive()); // the recovered rows leave memory as the live ones do
             // The run's time goes on from its last sample, START included, so that new points follow.
-            QCOMPARE(program.link().acquisitionTime(), 0.01 * 299);
+            QCOMPARE(program.link().acquisitionTime(), 0.01 * (samples - 1));
             program.link().startAcquisition();
-            QCOMPARE(program.link().acquisitionTime(), 0.01 * 299);
+            QCOMPARE(program.link().acquisitionTime(), 0.01 * (samples - 1));
             sample(program, 20); // the recovered run goes on in the same journal
             before = recorded(program);
         }

@@ -1,0 +1,157 @@
+#include "RegisterSpillFile.h"
+#include "RegisterStore.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <bit>
+
+namespace {
+
+// Rows of any bits: NaN payloads, negative zeros and every flag must come back as they went.
+RegisterRow randomRow(QRandomGenerator &random)
+{
+    RegisterRow row;
+    row.localMs = qint64(random.generate64());
+    row.measTime = std::bit_cast<double>(random.generate64());
+    for (float &v : row.value)
+        v = std::bit_cast<float>(random.generate());
+    row.flags = quint16(random.generate());
+    return row;
+}
+
+bool sameBits(const RegisterRow &a, const RegisterRow &b)
+{
+    return a.localMs == b.localMs && std::bit_cast<quint64>(a.measTime) == std::bit_cast<quint64>(b.measTime) &&
+           std::bit_cast<quint32>(a.value[0]) == std::bit_cast<quint32>(b.value[0]) &&
+           std::bit_cast<quint32>(a.value[1]) == std::bit_cast<quint32>(b.value[1]) &&
+           std::bit_cast<quint32>(a.value[2]) == std::bit_cast<quint32>(b.value[2]) && a.flags == b.flags;
+}
+
+// The first row at which the store differs from `rows`, or -1.
+qint64 firstDifference(const RegisterStore &store, const std::vector<RegisterRow> &rows)
+{
+    if (store.size() != qint64(rows.size()))
+        return 0;
+    for (qint64 i = 0; i < store.size(); ++i)
+        if (!sameBits(store.at(i), rows[std::size_t(i)]))
+            return i;
+    return -1;
+}
+
+// Stands for a disk that takes nothing, or a file that no longer reads back.
+class BrokenArchive final : public RowArchive {
+public:
+    class Unreadable final : public ArchivedRows {
+    public:
+        bool load(RegisterRow *, std::size_t) const override { return false; }
+    };
+    bool refuse = true;
+    std::shared_ptr<const ArchivedRows> put(const RegisterRow *, std::size_t) override
+    {
+        return refuse ? nullptr : std::make_shared<Unreadable>();
+    }
+};
+
+} // namespace
+
+class TestRegisterSpill : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsComeBackBitForBit();
+    void snapshotKeepsItsRowsUntilLetGo();
+    void whatTheArchiveCannotKeepStaysSafe();
+};
+
+void TestRegisterSpill::rowsComeBackBitForBit()
+{
+    QTemporaryDir folder;
+    const auto file = RegisterSpillFile::create(folder.path());
+    QVERIFY(file);
+    RegisterStore store(file);
+    QRandomGenerator random(34);
+    std::vector<RegisterRow> rows;
+    const qint64 count = 3 * RegisterStore::ChunkRows + 1234; // three chunks put away, the last in memory
+    for (qint64 i = 0; i < count; ++i) {
+        rows.push_back(randomRow(random));
+        store.append(rows.back());
+    }
+    QCOMPARE(firstDifference(store, rows), -1);
+    // Random reads jump between chunks more than any table does.
+    for (int n = 0; n < 300; ++n) {
+        const qint64 i = qint64(random.bounded(quint64(count)));
+        QVERIFY2(sameBits(store.at(i), rows[std::size_t(i)]), qPrintable(QString::number(i)));
+    }
+    // Random bits compress little; readings of a real run take a few bytes a row.
+    QVERIFY(file->bytesOnDisk() > 3 * RegisterStore::ChunkRows * 8);
+    QVERIFY(file->bytesOnDisk() < 3 * RegisterStore::ChunkRows * 40);
+
+    RegisterStore calm(file);
+    RegisterRow row;
+    row.flags = RegisterRow::SampleNumber | RegisterRow::Channel0 | RegisterRow::Reading0 | RegisterRow::Continuous;
+    const qint64 before = file->bytesOnDisk();
+    for (qint64 i = 0; i < RegisterStore::ChunkRows; ++i) {
+        row.localMs = 1'796'000'000'000 + 4 * i;
+        row.measTime = 0.004 * double(i);
+        row.value[0] = float(i % 3600) / 10.0f;
+        calm.append(row);
+    }
+    QCOMPARE(calm.at(RegisterStore::ChunkRows - 1).measTime, row.measTime);
+    QVERIFY2(file->bytesOnDisk() - before < RegisterStore::ChunkRows * 6,
+             qPrintable(QString::number(file->bytesOnDisk() - before)));
+}
+
+void TestRegisterSpill::snapshotKeepsItsRowsUntilLetGo()
+{
+    QTemporaryDir folder;
+    const auto file = RegisterSpillFile::create(folder.path());
+    QVERIFY(file);
+    QRandomGenerator random(7);
+    std::vector<RegisterRow> rows;
+    RegisterStore store(file);
+    for (qint64 i = 0; i < 2 * RegisterStore::ChunkRows - 1; ++i) {
+        rows.push_back(randomRow(random));
+        store.append(rows.back());
+    }
+    auto snapshot = std::make_unique<RegisterStore>(store);
+    // The row that fills the second chunk puts it away while the snapshot shares it.
+    rows.push_back(randomRow(random));
+    store.append(rows.back());
+    QCOMPARE(firstDifference(store, rows), -1);
+    store.clear();
+    QCOMPARE(store.size(), 0);
+    QCOMPARE(store.archive(), file);
+    rows.pop_back();
+    QCOMPARE(firstDifference(*snapshot, rows), -1);
+    QVERIFY(file->bytesOnDisk() > 0);
+    // The last holder of the chunks gone, the disk has their room back.
+    snapshot.reset();
+    QCOMPARE(file->bytesOnDisk(), 0);
+}
+
+void TestRegisterSpill::whatTheArchiveCannotKeepStaysSafe()
+{
+    auto archive = std::make_shared<BrokenArchive>();
+    RegisterStore store(archive);
+    QRandomGenerator random(3);
+    std::vector<RegisterRow> rows;
+    for (qint64 i = 0; i < RegisterStore::ChunkRows + 10; ++i) {
+        rows.push_back(randomRow(random));
+        store.append(rows.back());
+    }
+    QCOMPARE(firstDifference(store, rows), -1); // refused: kept in memory
+
+    archive->refuse = false;
+    RegisterStore unreadable(archive);
+    for (qint64 i = 0; i < RegisterStore::ChunkRows + 1; ++i)
+        unreadable.append(rows[std::size_t(i)]);
+    QTest::ignoreMessage(QtWarningMsg, "register rows put away could not be read back");
+    // Rows that cannot be read back show as rows with nothing registered, never as others' rows.
+    QVERIFY(sameBits(unreadable.at(5), RegisterRow{}));
+    QVERIFY(sameBits(unreadable.at(RegisterStore::ChunkRows), rows[std::size_t(RegisterStore::ChunkRows)]));
+}
+
+QTEST_GUILESS_MAIN(TestRegisterSpill)
+#include "tst_registerspill.moc"
