@@ -95,6 +95,7 @@ struct Encoder::Context {
     ZSTD_CCtx *zstd = ZSTD_createCCtx();
     std::vector<unsigned char> fields, raw;
     std::array<std::vector<quint32>, LastType + 1> groups;
+    std::vector<quint64> deltas;
     DetailCopies details;
     std::vector<JournalRecord> copies;
     int blocksSinceCopies = 0;
@@ -166,16 +167,21 @@ void Encoder::encode(const JournalRecord *records, std::size_t count, JournalSum
         }
         first += own;
         groupByType(c.raw.data(), n, c.groups);
-        for (quint8 type = FirstType; type <= LastType; ++type)
-            for (const Field &field : Fields)
-                for (std::size_t b = 0; b < field.width; ++b) {
-                    quint64 previous = 0;
-                    for (quint32 i : c.groups[type]) {
-                        const quint64 v = load(c.fields.data() + i * Size + field.offset, field.width);
-                        *at++ = static_cast<unsigned char>((v - previous) >> (8 * b));
-                        previous = v;
-                    }
+        for (quint8 type = FirstType; type <= LastType; ++type) {
+            const std::vector<quint32> &group = c.groups[type];
+            for (const Field &field : Fields) {
+                c.deltas.resize(group.size());
+                quint64 previous = 0;
+                for (std::size_t k = 0; k < group.size(); ++k) {
+                    const quint64 v = load(c.fields.data() + group[k] * Size + field.offset, field.width);
+                    c.deltas[k] = v - previous;
+                    previous = v;
                 }
+                for (std::size_t b = 0; b < field.width; ++b)
+                    for (const quint64 d : c.deltas)
+                        *at++ = static_cast<unsigned char>(d >> (8 * b));
+            }
+        }
 
         const std::size_t headerAt = out.size();
         out.resize(headerAt + HeaderSize + ZSTD_compressBound(c.raw.size()) + TrailerSize);
