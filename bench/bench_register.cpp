@@ -2,7 +2,8 @@
 // per row, and the speed and memory of saving each file format (.txt, .xls, .xlsx), with the rows
 // in memory, or with --put-away as the program keeps them: full chunks put away on disk (a
 // process of its own for each, so that neither inherits the other's freed memory). Arguments:
-// row counts (default 1.6M, 17M; a week at the line's pace is 150M).
+// row counts (default 1.6M, 17M; a week at the line's pace is 150M), and --formats=txt,xls to
+// save only those.
 #include "RegisterFiles.h"
 #include "RegisterSave.h"
 #include "RegisterSpillFile.h"
@@ -61,7 +62,7 @@ void saveAndReport(const RegisterStore &store, const QString &path, const Regist
     QFile::remove(path);
 }
 
-void run(qint64 rows, const QString &folder, bool putAway)
+void run(qint64 rows, const QString &folder, bool putAway, const QStringList &formats)
 {
     const auto archive = putAway ? RegisterSpillFile::create(folder) : nullptr;
     // Every box checked: the widest rows and the most formatting.
@@ -99,9 +100,8 @@ void run(qint64 rows, const QString &folder, bool putAway)
     info.continuous = true;
     info.now = sample.now;
     formatAndReport(store, info);
-    saveAndReport(store, folder + QStringLiteral("/register.txt"), info);
-    saveAndReport(store, folder + QStringLiteral("/register.xls"), info);
-    saveAndReport(store, folder + QStringLiteral("/register.xlsx"), info);
+    for (const QString &format : formats)
+        saveAndReport(store, folder + QStringLiteral("/register.") + format, info);
 }
 
 } // namespace
@@ -112,15 +112,18 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     QList<qint64> counts;
     bool putAway = false;
+    QStringList formats = {QStringLiteral("txt"), QStringLiteral("xls"), QStringLiteral("xlsx")};
     for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]) == "--put-away")
+        if (const QString arg = QString::fromLocal8Bit(argv[i]); arg == QLatin1String("--put-away"))
             putAway = true;
+        else if (arg.startsWith(QLatin1String("--formats=")))
+            formats = arg.section(QLatin1Char('='), 1).split(QLatin1Char(','));
         else
-            counts << QByteArray(argv[i]).toLongLong();
+            counts << arg.toLongLong();
     if (counts.isEmpty())
         counts = {1600000, 17000000};
     QTemporaryDir folder;
     for (const qint64 rows : counts)
-        run(rows, folder.path(), putAway);
+        run(rows, folder.path(), putAway, formats);
     return 0;
 }

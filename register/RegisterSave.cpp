@@ -1,6 +1,7 @@
 #include "RegisterSave.h"
 
 #include "RegisterFiles.h"
+#include "RegisterStore.h"
 #include "SavedFile.h"
 
 #include <QDir>
@@ -86,9 +87,13 @@ Outcome saveRegister(const QString &name, const QString &selectedFilter, const R
         return Outcome::failed(notWritten(target.path, QStringLiteral("plik jest tylko do odczytu")));
 
     bool cancelled = false;
-    const auto ended = [&cancelled](const Outcome &written, QString &reason) {
+    const auto ended = [&cancelled, &store](const Outcome &written, QString &reason) {
         cancelled = written.cancelled;
         reason = written.reason;
+        if (written.ok && store.rowsLost()) {
+            reason = QStringLiteral("części wierszy tabeli nie udało się odczytać z pliku roboczego");
+            return false;
+        }
         return written.ok;
     };
     const Outcome saved =

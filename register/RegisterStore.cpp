@@ -56,9 +56,10 @@ const RegisterRow *RegisterStore::RecentChunks::rows(const std::shared_ptr<const
         slot.rows = std::make_unique_for_overwrite<RegisterRow[]>(size_t(ChunkRows));
     if (!archived->load(slot.rows.get(), size_t(ChunkRows))) {
         // Only a damaged archive file gets here; the rows read as registered with nothing in them
-        // rather than as another chunk's.
+        // rather than as another chunk's, and whoever saves them learns it.
         qWarning("register rows put away could not be read back");
         std::fill_n(slot.rows.get(), size_t(ChunkRows), RegisterRow{});
+        failed_ = true;
     }
     slot.archived = archived;
     return slot.rows.get();

@@ -12,7 +12,8 @@
 /// that fills leaves memory for it, and is read back a chunk at a time when asked for, so the
 /// memory no longer grows with the run. A copy shares the chunks and costs next to nothing: rows
 /// are only ever added after the copy's last one, so the copy is a snapshot that another thread
-/// may read while the rows go on growing or are cleared.
+/// may read while the rows go on growing or are cleared. Each object is read by one thread at a
+/// time: reading fills its cache.
 class RegisterStore {
 public:
     RegisterStore() = default;
@@ -30,6 +31,9 @@ public:
     /// Empties the store; it keeps its archive.
     void clear();
     const std::shared_ptr<RowArchive> &archive() const { return archive_; }
+    /// Whether rows put away could not be read back by this object (they read as empty rows):
+    /// what was read from it is not the table.
+    bool rowsLost() const { return recent_.failed(); }
 
     /// Whether any row holds a reading (not dashes) of channel k.
     bool channelHasReading(int k) const { return readingChannels_ & (1u << k); }
@@ -61,12 +65,14 @@ private:
         RecentChunks &operator=(const RecentChunks &)
         {
             slots_ = {};
+            failed_ = false;
             return *this;
         }
         RecentChunks(RecentChunks &&) = default;
         RecentChunks &operator=(RecentChunks &&) = default;
 
         const RegisterRow *rows(const std::shared_ptr<const ArchivedRows> &archived);
+        bool failed() const { return failed_; }
 
     private:
         struct Slot {
@@ -75,6 +81,7 @@ private:
         };
         std::array<Slot, 2> slots_;
         std::size_t newest_ = 0;
+        bool failed_ = false;
     };
 
     /// Puts the full last chunk away, when there is an archive and it takes it.

@@ -1,11 +1,16 @@
+#include "RegisterSave.h"
 #include "RegisterSpillFile.h"
 #include "RegisterStore.h"
 
+#include <sys/resource.h>
+
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <bit>
+#include <csignal>
 
 namespace {
 
@@ -40,18 +45,34 @@ qint64 firstDifference(const RegisterStore &store, const std::vector<RegisterRow
     return -1;
 }
 
-// Stands for a disk that takes nothing, or a file that no longer reads back.
-class BrokenArchive final : public RowArchive {
+// Stands for a file whose rows no longer read back.
+class UnreadableArchive final : public RowArchive {
 public:
     class Unreadable final : public ArchivedRows {
     public:
         bool load(RegisterRow *, std::size_t) const override { return false; }
     };
-    bool refuse = true;
     std::shared_ptr<const ArchivedRows> put(const RegisterRow *, std::size_t) override
     {
-        return refuse ? nullptr : std::make_shared<Unreadable>();
+        return std::make_shared<Unreadable>();
     }
+};
+
+// Files of this process grow no further than `bytes` while it stands, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        getrlimit(RLIMIT_FSIZE, &before_);
+        rlimit limited = before_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before_); }
+
+private:
+    rlimit before_{};
 };
 
 } // namespace
@@ -129,28 +150,70 @@ void TestRegisterSpill::snapshotKeepsItsRowsUntilLetGo()
     // The last holder of the chunks gone, the disk has their room back.
     snapshot.reset();
     QCOMPARE(file->bytesOnDisk(), 0);
+
+    // Chunks of two stores side by side in the file: the room one gives back is its own only.
+    RegisterStore left(file), right(file);
+    std::vector<RegisterRow> rightRows;
+    for (int chunk = 0; chunk < 3; ++chunk)
+        for (qint64 i = 0; i < RegisterStore::ChunkRows; ++i) {
+            left.append(randomRow(random));
+            rightRows.push_back(randomRow(random));
+            right.append(rightRows.back());
+        }
+    left.clear();
+    QCOMPARE(firstDifference(right, rightRows), -1);
 }
 
 void TestRegisterSpill::whatTheArchiveCannotKeepStaysSafe()
 {
-    auto archive = std::make_shared<BrokenArchive>();
-    RegisterStore store(archive);
+    QTemporaryDir folder;
+    const auto file = RegisterSpillFile::create(folder.path());
+    QVERIFY(file);
+    RegisterStore store(file);
     QRandomGenerator random(3);
     std::vector<RegisterRow> rows;
-    for (qint64 i = 0; i < RegisterStore::ChunkRows + 10; ++i) {
+    {
+        const FileSizeLimit full(4096); // less than a chunk takes
+        for (qint64 i = 0; i < 2 * RegisterStore::ChunkRows + 10; ++i) {
+            rows.push_back(randomRow(random));
+            store.append(rows.back());
+        }
+    }
+    QCOMPARE(file->bytesOnDisk(), 0); // nothing of the torn writes is left
+    QCOMPARE(firstDifference(store, rows), -1); // refused: kept in memory
+    for (qint64 i = 0; i < RegisterStore::ChunkRows; ++i) { // room again: the next chunk goes
         rows.push_back(randomRow(random));
         store.append(rows.back());
     }
-    QCOMPARE(firstDifference(store, rows), -1); // refused: kept in memory
+    QVERIFY(file->bytesOnDisk() > 0);
+    QCOMPARE(firstDifference(store, rows), -1);
+    QVERIFY(!store.rowsLost());
 
-    archive->refuse = false;
-    RegisterStore unreadable(archive);
+    RegisterStore unreadable(std::make_shared<UnreadableArchive>());
     for (qint64 i = 0; i < RegisterStore::ChunkRows + 1; ++i)
         unreadable.append(rows[std::size_t(i)]);
     QTest::ignoreMessage(QtWarningMsg, "register rows put away could not be read back");
-    // Rows that cannot be read back show as rows with nothing registered, never as others' rows.
+    // Rows that cannot be read back show as rows with nothing registered, never as others' rows,
     QVERIFY(sameBits(unreadable.at(5), RegisterRow{}));
     QVERIFY(sameBits(unreadable.at(RegisterStore::ChunkRows), rows[std::size_t(RegisterStore::ChunkRows)]));
+    QVERIFY(unreadable.rowsLost());
+    // and are never saved as the table: the previous file stays.
+    const QString saved = folder.filePath(QStringLiteral("rejestr.txt"));
+    {
+        QFile previous(saved);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("poprzedni");
+    }
+    QTest::ignoreMessage(QtWarningMsg, "register rows put away could not be read back");
+    RegisterFileInfo info;
+    info.now = QDateTime(QDate(2026, 12, 17), QTime(8, 0));
+    const Outcome result = saveRegister(saved, {}, RegisterStore(unreadable), info);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.reason.contains(QStringLiteral("części wierszy tabeli nie udało się odczytać")),
+             qPrintable(result.reason));
+    QFile previous(saved);
+    QVERIFY(previous.open(QIODevice::ReadOnly));
+    QCOMPARE(previous.readAll(), QByteArray("poprzedni"));
 }
 
 QTEST_GUILESS_MAIN(TestRegisterSpill)
