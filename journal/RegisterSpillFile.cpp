@@ -14,8 +14,7 @@ namespace {
 constexpr qint64 Alignment = 4096;
 
 // All `size` bytes at `offset`, by pread or pwrite, through interruptions and short counts.
-template <typename Byte, typename Call>
-bool transferAll(Call call, int fd, Byte *data, std::size_t size, qint64 offset)
+template <typename Byte, typename Call> bool transferAll(Call call, int fd, Byte *data, std::size_t size, qint64 offset)
 {
     while (size > 0) {
         const ssize_t n = call(fd, data, size, offset);

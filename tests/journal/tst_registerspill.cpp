@@ -179,9 +179,11 @@ void TestRegisterSpill::whatTheArchiveCannotKeepStaysSafe()
             store.append(rows.back());
         }
     }
-    QCOMPARE(file->bytesOnDisk(), 0); // nothing of the torn writes is left
-    QCOMPARE(firstDifference(store, rows), -1); // refused: kept in memory
-    for (qint64 i = 0; i < RegisterStore::ChunkRows; ++i) { // room again: the next chunk goes
+    // Refused: kept in memory, and nothing of the torn writes left on the disk.
+    QCOMPARE(file->bytesOnDisk(), 0);
+    QCOMPARE(firstDifference(store, rows), -1);
+    // Room again: the next chunk goes.
+    for (qint64 i = 0; i < RegisterStore::ChunkRows; ++i) {
         rows.push_back(randomRow(random));
         store.append(rows.back());
     }
