@@ -26,6 +26,15 @@ RegisterRow randomRow(QRandomGenerator &random)
     return row;
 }
 
+// Appends `count` random rows to the store and to `rows`, which tells what the store must hold.
+void appendRandom(RegisterStore &store, std::vector<RegisterRow> &rows, QRandomGenerator &random, qint64 count)
+{
+    for (qint64 i = 0; i < count; ++i) {
+        rows.push_back(randomRow(random));
+        store.append(rows.back());
+    }
+}
+
 bool sameBits(const RegisterRow &a, const RegisterRow &b)
 {
     return a.localMs == b.localMs && std::bit_cast<quint64>(a.measTime) == std::bit_cast<quint64>(b.measTime) &&
@@ -95,10 +104,7 @@ void TestRegisterSpill::rowsComeBackBitForBit()
     QRandomGenerator random(34);
     std::vector<RegisterRow> rows;
     const qint64 count = 3 * RegisterStore::ChunkRows + 1234; // three chunks put away, the last in memory
-    for (qint64 i = 0; i < count; ++i) {
-        rows.push_back(randomRow(random));
-        store.append(rows.back());
-    }
+    appendRandom(store, rows, random, count);
     QCOMPARE(firstDifference(store, rows), -1);
     // Random reads jump between chunks more than any table does.
     for (int n = 0; n < 300; ++n) {
@@ -132,14 +138,10 @@ void TestRegisterSpill::snapshotKeepsItsRowsUntilLetGo()
     QRandomGenerator random(7);
     std::vector<RegisterRow> rows;
     RegisterStore store(file);
-    for (qint64 i = 0; i < 2 * RegisterStore::ChunkRows - 1; ++i) {
-        rows.push_back(randomRow(random));
-        store.append(rows.back());
-    }
+    appendRandom(store, rows, random, 2 * RegisterStore::ChunkRows - 1);
     auto snapshot = std::make_unique<RegisterStore>(store);
     // The row that fills the second chunk puts it away while the snapshot shares it.
-    rows.push_back(randomRow(random));
-    store.append(rows.back());
+    appendRandom(store, rows, random, 1);
     QCOMPARE(firstDifference(store, rows), -1);
     store.clear();
     QCOMPARE(store.size(), 0);
@@ -153,13 +155,11 @@ void TestRegisterSpill::snapshotKeepsItsRowsUntilLetGo()
 
     // Chunks of two stores side by side in the file: the room one gives back is its own only.
     RegisterStore left(file), right(file);
-    std::vector<RegisterRow> rightRows;
-    for (int chunk = 0; chunk < 3; ++chunk)
-        for (qint64 i = 0; i < RegisterStore::ChunkRows; ++i) {
-            left.append(randomRow(random));
-            rightRows.push_back(randomRow(random));
-            right.append(rightRows.back());
-        }
+    std::vector<RegisterRow> leftRows, rightRows;
+    for (int chunk = 0; chunk < 3; ++chunk) {
+        appendRandom(left, leftRows, random, RegisterStore::ChunkRows);
+        appendRandom(right, rightRows, random, RegisterStore::ChunkRows);
+    }
     left.clear();
     QCOMPARE(firstDifference(right, rightRows), -1);
 }
@@ -174,19 +174,13 @@ void TestRegisterSpill::whatTheArchiveCannotKeepStaysSafe()
     std::vector<RegisterRow> rows;
     {
         const FileSizeLimit full(4096); // less than a chunk takes
-        for (qint64 i = 0; i < 2 * RegisterStore::ChunkRows + 10; ++i) {
-            rows.push_back(randomRow(random));
-            store.append(rows.back());
-        }
+        appendRandom(store, rows, random, 2 * RegisterStore::ChunkRows + 10);
     }
     // Refused: kept in memory, and nothing of the torn writes left on the disk.
     QCOMPARE(file->bytesOnDisk(), 0);
     QCOMPARE(firstDifference(store, rows), -1);
     // Room again: the next chunk goes.
-    for (qint64 i = 0; i < RegisterStore::ChunkRows; ++i) {
-        rows.push_back(randomRow(random));
-        store.append(rows.back());
-    }
+    appendRandom(store, rows, random, RegisterStore::ChunkRows);
     QVERIFY(file->bytesOnDisk() > 0);
     QCOMPARE(firstDifference(store, rows), -1);
     QVERIFY(!store.rowsLost());
