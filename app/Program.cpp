@@ -29,12 +29,12 @@
 #include "MqttSettingsKeeper.h"
 #include "MqttWindow.h"
 #include "Reconnection.h"
-#include "RegisterSpillFile.h"
 #include "RegisterStore.h"
 #include "RunDetailsDialog.h"
 #include "RunJournal.h"
 #include "ScheduleWindow.h"
 #include "ScheduledRecording.h"
+#include "SpillFile.h"
 #include "StatusLine.h"
 #include "UserSettings.h"
 
@@ -94,8 +94,8 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     const QStringList tidied =
         tidyKeptRuns(keptRunsFolder(journal_->path()), keptRunLimits_, QDateTime::currentDateTime());
     reportJournalStop(dialogs);
-    // The register's rows leave memory for the working folder as they fill chunks.
-    rowArchive_ = RegisterSpillFile::create(folders.work);
+    // The chart's points and the register's rows leave memory for the working folder as they fill chunks.
+    spillFile_ = SpillFile::create(folders.work);
     std::shared_ptr<RebuiltRun> left = readLeftOverJournal();
     if (left && !askToRecover(dialogs, *left))
         left.reset();
@@ -121,7 +121,7 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
                          .set = [this](double seconds) { link_->setAcquisitionTime(seconds); },
                          .goOnFrom = [this](double seconds) { link_->continueRunFrom(seconds); },
                          .timeBase = [this] { return link_->timeBase(); }},
-        rowArchive_);
+        spillFile_, spillFile_);
     chartPage = new ChartPage(dialogs, *lines, *session_);
     QObject::connect(lines.get(), &TKonigLiniiForm::entryRefused, lines.get(),
                      [&dialogs](const QString &reason) { dialogs.message(reason); });
@@ -476,7 +476,8 @@ std::shared_ptr<RebuiltRun> Program::readLeftOverJournal()
     if (!QFileInfo::exists(journal_->path()))
         return {};
     auto left = std::make_shared<RebuiltRun>();
-    left->rows = RegisterStore(rowArchive_);
+    left->chart = ChartData(spillFile_);
+    left->rows = RegisterStore(spillFile_);
     BackgroundJob reading;
     auto *progress = new JobProgress(reading, QStringLiteral("Odczyt zapisu awaryjnego pomiarów..."), nullptr);
     progress->showCount(journalReadingText);

@@ -5,7 +5,6 @@
 #include "KeptRuns.h"
 #include "ProgramFolders.h"
 #include "RegisterFileInfo.h"
-#include "RowArchive.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -27,6 +26,7 @@ class ChartPage;
 class RegisterPage;
 class ExternalLauncher;
 class SystemLauncher;
+class SpillFile;
 class FirmwareUpdate;
 class HelpDocuments;
 class LinkPortControl;
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<TCOM_DBG_Form> debugger;
     std::unique_ptr<TAsystentForm> asystent;
     std::unique_ptr<RunJournal> journal_;
-    std::shared_ptr<RowArchive> rowArchive_; ///< none where the working folder takes no file
+    std::shared_ptr<SpillFile> spillFile_; ///< none where the working folder takes no file
     std::unique_ptr<KeptRunOpening> keptRuns_;
     std::unique_ptr<Reconnection> reconnection_;
     std::unique_ptr<MqttPublisher> publisher_;

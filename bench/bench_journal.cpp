@@ -5,10 +5,11 @@
 #include "DayOfSamples.h"
 #include "JournalRecovery.h"
 #include "KeptRuns.h"
-#include "RegisterSpillFile.h"
+#include "PointReduction.h"
 #include "RegisterStore.h"
 #include "ResidentMemory.h"
 #include "RunJournal.h"
+#include "SpillFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,8 +73,10 @@ void recovery(const QString &path, qint64 samples)
     const qint64 rssBefore = residentBytes();
     QElapsedTimer clock;
     clock.start();
-    ChartData chart;
-    RegisterStore rows(RegisterSpillFile::create(QFileInfo(path).absolutePath())); // as the program keeps them
+    // The chart's points and the register's rows leave memory as the program's do.
+    const auto spill = SpillFile::create(QFileInfo(path).absolutePath());
+    ChartData chart(spill);
+    RegisterStore rows(spill);
     const JournalScan scan = replayJournal(path, chart, rows);
     std::printf("recovery of %llu chart points and %llu register rows: %.2f s (%.0f samples/s), resident memory "
                 "+%.1f MB for the rebuilt chart and register (resident in all %.1f MB)\n",
@@ -82,6 +85,16 @@ void recovery(const QString &path, qint64 samples)
                 residentBytes() / 1e6);
     if (chart.series(0).size() != std::size_t(samples) || rows.size() != samples)
         qFatal("the recovery lost samples");
+    // What the chart's first frame of the whole day reduces, 1000 pixel columns wide.
+    QElapsedTimer drawing;
+    drawing.start();
+    std::vector<PlotPoint> points;
+    for (int i = 0; i < ChartData::SeriesCount; ++i) {
+        const PointSeries &series = chart.series(i);
+        if (!series.empty())
+            reducePoints(series, 0, series.size(), series.x(0), series.x(series.size() - 1), 1000, points);
+    }
+    std::printf("the day's full view reduced in %.0f ms to %zu points\n", drawing.nsecsElapsed() / 1e6, points.size());
 }
 
 // The list of kept runs: 99 runs of a minute and the day's run, each read for its summary as

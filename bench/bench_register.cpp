@@ -6,10 +6,10 @@
 // save only those.
 #include "RegisterFiles.h"
 #include "RegisterSave.h"
-#include "RegisterSpillFile.h"
 #include "RegisterTableModel.h"
 #include "Registration.h"
 #include "ResidentMemory.h"
+#include "SpillFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,7 +64,7 @@ void saveAndReport(const RegisterStore &store, const QString &path, const Regist
 
 void run(qint64 rows, const QString &folder, bool putAway, const QStringList &formats)
 {
-    const auto archive = putAway ? RegisterSpillFile::create(folder) : nullptr;
+    const auto archive = putAway ? SpillFile::create(folder) : nullptr;
     // Every box checked: the widest rows and the most formatting.
     RegisterChoice choice;
     choice.date = choice.time = choice.pk1 = choice.pk2 = true;

@@ -41,8 +41,8 @@ std::optional<AxisSpan> fittedValues(const ChartData &chart, const ShownSeries &
         const std::size_t from = series.lowerBound(time.lower), to = series.upperBound(time.upper);
         if (from >= to)
             continue;
-        const MinMaxAt found = series.minMax(from, to);
-        const double low = series.y(found.minAt), high = series.y(found.maxAt);
+        const PointSeries::Extremes found = series.minMax(from, to);
+        const double low = found.min.y, high = found.max.y;
         values = values ? AxisSpan{std::min(values->lower, low), std::max(values->upper, high)} : AxisSpan{low, high};
     }
     if (!values)

@@ -12,8 +12,13 @@ constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Orange = 0xFFFF8000;
 } // namespace
 
-ChartData::ChartData()
-    : styles_{{
+ChartData::ChartData(std::shared_ptr<PointArchive> archive)
+    : series_{PointSeries(PointSeries::DefaultChunkCapacity, archive),
+              PointSeries(PointSeries::DefaultChunkCapacity, archive),
+              PointSeries(PointSeries::DefaultChunkCapacity, archive),
+              PointSeries(PointSeries::DefaultChunkCapacity, archive),
+              PointSeries(PointSeries::DefaultChunkCapacity, archive)},
+      styles_{{
           {QStringLiteral("Czujnik 0"), Red, Red, false},
           {QStringLiteral("Czujnik 1"), Lime, Lime, false},
           {QStringLiteral("Czujnik 2"), Aqua, Aqua, false},
@@ -112,4 +117,15 @@ std::size_t ChartData::longestSeries() const
     for (const auto &series : series_)
         longest = std::max(longest, series.size());
     return longest;
+}
+
+bool allPointsRead(const ChartData &chart, QString &reason)
+{
+    for (int i = 0; i < ChartData::SeriesCount; ++i) {
+        if (chart.series(i).pointsLost()) {
+            reason = QStringLiteral("części punktów wykresu nie udało się odczytać z pliku roboczego");
+            return false;
+        }
+    }
+    return true;
 }

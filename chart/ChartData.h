@@ -52,7 +52,10 @@ class ChartData {
 public:
     static constexpr int SeriesCount = 5;
 
-    ChartData();
+    ChartData() : ChartData(nullptr) {}
+    /// Each line puts its full chunks of points in `archive`, when one is given.
+    explicit ChartData(std::shared_ptr<PointArchive> archive);
+    const std::shared_ptr<PointArchive> &archive() const { return series_[0].archive(); }
 
     PointSeries &series(int i) { return series_[std::size_t(i)]; }
     const PointSeries &series(int i) const { return series_[std::size_t(i)]; }
@@ -118,6 +121,10 @@ private:
     RunDetails details_;
     std::size_t openGaps_ = 0;
 };
+
+/// False, with the reason, when some of the chart's points put away could not be read back while
+/// a file was written from it: the file would hold wrong points, and the previous one must stay.
+bool allPointsRead(const ChartData &chart, QString &reason);
 
 /// Which series the legend shows.
 using ShownSeries = std::array<bool, ChartData::SeriesCount>;

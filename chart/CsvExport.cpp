@@ -186,8 +186,9 @@ bool writeCsv(const ChartData &chart, QIODevice &out, QString &reason, const Pro
 namespace {
 Outcome saveCsvAs(const ChartData &chart, const QString &path, const Progress &progress, const CsvFormat &format)
 {
-    return saveFile(path,
-                    [&](QIODevice &out, QString &reason) { return writeCsv(chart, out, reason, progress, format); });
+    return saveFile(path, [&](QIODevice &out, QString &reason) {
+        return writeCsv(chart, out, reason, progress, format) && allPointsRead(chart, reason);
+    });
 }
 } // namespace
 

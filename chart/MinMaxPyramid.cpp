@@ -2,18 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-constexpr std::size_t FanOut = 64;
-
-std::size_t levelSpan(std::size_t level)
-{
-    std::size_t span = FanOut;
-    for (std::size_t i = 0; i < level; ++i)
-        span *= FanOut;
-    return span;
-}
-} // namespace
-
 void MinMaxPyramid::invalidateFrom(std::size_t first)
 {
     validCount_ = std::min(validCount_, first);
@@ -27,7 +15,7 @@ std::size_t MinMaxPyramid::bytesUsed() const
     return bytes;
 }
 
-void MinMaxPyramid::refresh(std::span<const float> slots, const CompactValues &codec) const
+void MinMaxPyramid::summarise(std::span<const float> slots, const CompactValues &codec) const
 {
     const std::size_t count = slots.size();
     if (validCount_ == count)
@@ -50,7 +38,7 @@ void MinMaxPyramid::refresh(std::span<const float> slots, const CompactValues &c
                 }
             } else {
                 const auto &below = levels_[level - 1];
-                for (std::size_t i = b * FanOut; i < (b + 1) * FanOut; ++i)
+                for (std::size_t i = b * BlockSize; i < (b + 1) * BlockSize; ++i)
                     extremes.take(below[i].minAt, codec.decode(below[i].min), below[i].maxAt,
                                   codec.decode(below[i].max));
             }
@@ -62,29 +50,4 @@ void MinMaxPyramid::refresh(std::span<const float> slots, const CompactValues &c
     for (std::size_t level = 0; level < levels_.size(); ++level)
         levels_[level].resize(std::min(levels_[level].size(), count / levelSpan(level)));
     validCount_ = count;
-}
-
-MinMaxAt MinMaxPyramid::find(std::span<const float> slots, const CompactValues &codec, std::size_t from,
-                             std::size_t to) const
-{
-    refresh(slots, codec);
-    const auto value = [&](std::size_t i) { return codec.decode(slots[i]); };
-    MinMaxScan extremes(from, value(from));
-    std::size_t i = from;
-    while (i < to) {
-        // The largest block that starts here and ends inside the range.
-        std::size_t level = 0;
-        while (level < levels_.size() && i % levelSpan(level) == 0 && i + levelSpan(level) <= to)
-            ++level;
-        if (level == 0) {
-            const double v = value(i);
-            extremes.take(i, v, i, v);
-            ++i;
-            continue;
-        }
-        const Block &block = levels_[level - 1][i / levelSpan(level - 1)];
-        extremes.take(block.minAt, codec.decode(block.min), block.maxAt, codec.decode(block.max));
-        i += levelSpan(level - 1);
-    }
-    return extremes.found();
 }

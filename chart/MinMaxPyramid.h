@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct MinMaxAt {
 class MinMaxScan {
 public:
     MinMaxScan(std::size_t at, double value) : found_{at, at}, min_(value), max_(value) {}
+    MinMaxScan(std::size_t minAt, double min, std::size_t maxAt, double max)
+        : found_{minAt, maxAt}, min_(min), max_(max)
+    {
+    }
 
     void take(std::size_t minAt, double min, std::size_t maxAt, double max)
     {
@@ -30,6 +35,8 @@ public:
         }
     }
     const MinMaxAt &found() const { return found_; }
+    double min() const { return min_; }
+    double max() const { return max_; }
 
 private:
     MinMaxAt found_;
@@ -41,9 +48,9 @@ private:
 /// the first level and 64 blocks per block above, so that the smallest and largest
 /// value of any range are found by looking at a few hundred entries. A block keeps
 /// its extremes as slots with their positions (twelve bytes per 64 values), so a
-/// query reads blocks alone and not the column behind them. Summaries are brought up to date when asked: appending
-/// costs nothing until then and only the new tail is summarised; a change redoes
-/// the blocks after it.
+/// query reads blocks alone and not the column behind them, which may then be out of memory.
+/// Summaries are brought up to date when asked: appending costs nothing until then and only the
+/// new tail is summarised; a change redoes the blocks after it.
 class MinMaxPyramid {
 public:
     static constexpr std::size_t MaxValues = std::size_t(1) << 16;
@@ -51,11 +58,44 @@ public:
     /// Values from position `first` on have changed or moved.
     void invalidateFrom(std::size_t first);
 
-    /// Brings the summaries up to date now rather than at the next query.
-    void summarise(std::span<const float> values, const CompactValues &codec) const { refresh(values, codec); }
+    /// Brings the summaries up to date with `slots`; a query reads them alone afterwards.
+    void summarise(std::span<const float> slots, const CompactValues &codec) const;
 
-    /// The range [from, to) must be non-empty and lie inside `slots`.
-    MinMaxAt find(std::span<const float> slots, const CompactValues &codec, std::size_t from, std::size_t to) const;
+    /// The extremes of the non-empty range [from, to) of a column summarised whole: `slotAt(i)`
+    /// is read only for the few positions at the range's ends that no block covers.
+    template <typename SlotAt>
+    MinMaxScan find(const CompactValues &codec, std::size_t from, std::size_t to, SlotAt slotAt) const
+    {
+        // Begun with what covers `from`, so that a range beginning with a block reads no slot.
+        std::optional<MinMaxScan> extremes;
+        const auto take = [&](std::size_t minAt, double min, std::size_t maxAt, double max) {
+            if (extremes)
+                extremes->take(minAt, min, maxAt, max);
+            else
+                extremes.emplace(minAt, min, maxAt, max);
+        };
+        std::size_t i = from;
+        while (i < to) {
+            // The largest block that starts here and ends inside the range.
+            std::size_t level = 0;
+            while (level < levels_.size() && i % levelSpan(level) == 0 && i + levelSpan(level) <= to)
+                ++level;
+            if (level == 0) {
+                const double v = codec.decode(slotAt(i));
+                take(i, v, i, v);
+                ++i;
+                continue;
+            }
+            const Block &block = levels_[level - 1][i / levelSpan(level - 1)];
+            take(block.minAt, codec.decode(block.min), block.maxAt, codec.decode(block.max));
+            i += levelSpan(level - 1);
+        }
+        return *extremes;
+    }
+
+    /// The positions of the extremes of first-level block `block`, which must be complete.
+    MinMaxAt blockExtremes(std::size_t block) const { return {levels_[0][block].minAt, levels_[0][block].maxAt}; }
+    static constexpr std::size_t BlockSize = 64;
 
     std::size_t bytesUsed() const;
 
@@ -67,7 +107,13 @@ private:
         std::uint16_t maxAt;
     };
 
-    void refresh(std::span<const float> slots, const CompactValues &codec) const;
+    static std::size_t levelSpan(std::size_t level)
+    {
+        std::size_t span = BlockSize;
+        for (std::size_t i = 0; i < level; ++i)
+            span *= BlockSize;
+        return span;
+    }
 
     // Summaries are a cache of the column; refreshing them does not change what the series holds.
     mutable std::vector<std::vector<Block>> levels_;

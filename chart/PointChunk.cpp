@@ -52,23 +52,49 @@ PointChunk PointChunk::splitOff(std::size_t at)
     return tail;
 }
 
-ValueSpread PointChunk::spread(const CompactValues &codec, std::size_t from, std::size_t to) const
+std::optional<PointChunk> PointChunk::putAway(PointArchive &archive, const CompactValues &codec) const
 {
-    const bool whole = from == 0 && to == slots_.size();
-    if (whole && !spreadStale_)
-        return spread_;
-    ValueSpread part;
-    for (std::size_t i = from; i < to; ++i)
-        part.add(i, codec.decode(slots_[i]));
-    if (whole) {
-        spread_ = part;
-        spreadStale_ = false;
+    auto archived = archive.put(xs_, slots_, runs_);
+    if (!archived)
+        return std::nullopt;
+    summarise(codec);
+    spread(0, size(), [&](std::size_t i) { return codec.decode(slots_[i]); });
+    PointChunk away;
+    away.run_ = run_;
+    away.pyramid_ = pyramid_;
+    away.spread_ = spread_;
+    away.archived_ = std::move(archived);
+    away.count_ = xs_.size();
+    away.lastX_ = xs_.back();
+    away.runsPutAway_ = !runs_.empty();
+    for (std::size_t at = 0; at < xs_.size(); at += ArchivedPoints::FrameSize)
+        away.frameStarts_.push_back(xs_[at]);
+    const std::size_t blocks = xs_.size() / MinMaxPyramid::BlockSize;
+    away.extremeXs_.reserve(2 * blocks);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const MinMaxAt extremes = pyramid_.blockExtremes(block);
+        away.extremeXs_.push_back(xs_[extremes.minAt]);
+        away.extremeXs_.push_back(xs_[extremes.maxAt]);
     }
-    return part;
+    return away;
+}
+
+std::optional<double> PointChunk::extremeX(std::size_t at) const
+{
+    const std::size_t block = at / MinMaxPyramid::BlockSize;
+    if (2 * block >= extremeXs_.size())
+        return std::nullopt;
+    const MinMaxAt extremes = pyramid_.blockExtremes(block);
+    if (extremes.minAt == at)
+        return extremeXs_[2 * block];
+    if (extremes.maxAt == at)
+        return extremeXs_[2 * block + 1];
+    return std::nullopt;
 }
 
 std::size_t PointChunk::bytesUsed() const
 {
     return xs_.capacity() * sizeof(double) + slots_.capacity() * sizeof(float) +
-           runs_.capacity() * sizeof(std::uint16_t) + pyramid_.bytesUsed();
+           runs_.capacity() * sizeof(std::uint16_t) + pyramid_.bytesUsed() +
+           (frameStarts_.capacity() + extremeXs_.capacity()) * sizeof(double);
 }

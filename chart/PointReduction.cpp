@@ -43,42 +43,30 @@ void reducePoints(const PointSeries &series, std::size_t from, std::size_t to, d
 {
     const ColumnOf columnOf(xMin, xMax, columns * BinsPerColumn);
     std::size_t first = from;
-    std::size_t step = 1; // the last column's point count: columns of a steady sampling hold as many
     while (first < to) {
         const long column = columnOf(series.x(first));
-        const auto inColumn = [&](std::size_t i) { return columnOf(series.x(i)) <= column; };
-        // End of the column (the column of x never decreases along the series): bracketed by
-        // steps growing from the last column's count, then halved. A steady sampling brackets it
-        // at the first step, so that a day's points cost a few reads per column, not a search.
-        std::size_t lo = first + 1, hi = to;
-        for (std::size_t probe = step; lo < hi; probe *= 2) {
-            const std::size_t at = lo + std::min(probe, hi - lo) - 1;
-            if (!inColumn(at)) {
-                hi = at;
-                break;
-            }
-            lo = at + 1;
-        }
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (inColumn(mid))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        const std::size_t end = lo;
-        step = std::max<std::size_t>(1, end - first);
+        // End of the column: the column of x never decreases along the series, so the first point
+        // of a later column is found by the series' own search, which reads one frame at most.
+        const std::size_t end = std::min(to, series.partitionPoint([&](double x) { return columnOf(x) > column; }));
         if (last)
             *last = {first, out.size()};
-        std::array<std::size_t, 4> picked{first, first, first, end - 1};
+        // The first, lowest, highest and last, in x order; the extremes as the summaries found them.
+        std::array<PointSeries::Extreme, 4> picked;
+        std::size_t count = 0;
+        const auto pick = [&](const PointSeries::Extreme &point) {
+            if (count == 0 || picked[count - 1].at != point.at)
+                picked[count++] = point;
+        };
+        pick({first, series.x(first), series.y(first)});
         if (end - first > 2) {
-            const MinMaxAt extremes = series.minMax(first, end);
-            picked[1] = std::min(extremes.minAt, extremes.maxAt);
-            picked[2] = std::max(extremes.minAt, extremes.maxAt);
+            const PointSeries::Extremes extremes = series.minMax(first, end);
+            const bool minFirst = extremes.min.at <= extremes.max.at;
+            pick(minFirst ? extremes.min : extremes.max);
+            pick(minFirst ? extremes.max : extremes.min);
         }
-        const auto last = std::unique(picked.begin(), picked.end());
-        for (auto at = picked.begin(); at != last; ++at)
-            out.push_back({series.x(*at), series.y(*at)});
+        pick({end - 1, series.x(end - 1), series.y(end - 1)});
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back({picked[i].x, picked[i].y});
         first = end;
     }
 }

@@ -1,7 +1,10 @@
 #include "PointSeries.h"
 
 #include <atomic>
+#include <cmath>
 #include <iterator>
+#include <limits>
+#include <optional>
 
 namespace {
 // Unique across all series, so that a series assigned another's points never looks unchanged.
@@ -14,31 +17,61 @@ std::uint64_t nextGeneration()
 // Summaries are brought up to date as points arrive, once per summary block, so that a frame
 // drawn from a day's points (the first after a journal is replayed above all) only queries them.
 constexpr std::size_t SummaryBlock = 64;
-
-// Position of the first point for which `after(x of point)` holds, chunk by chunk:
-// `after` must be false for a prefix of the series and true for the rest.
-template <typename After>
-std::size_t firstPointAfter(const std::vector<std::shared_ptr<PointChunk>> &chunks,
-                            const std::vector<std::size_t> &starts, std::size_t size, After after)
-{
-    const auto chunk = std::partition_point(
-        chunks.begin(), chunks.end(), [&](const std::shared_ptr<PointChunk> &c) { return !after(c->xs().back()); });
-    if (chunk == chunks.end())
-        return size;
-    const auto &xs = (*chunk)->xs();
-    const auto at = std::partition_point(xs.begin(), xs.end(), [&](double x) { return !after(x); });
-    return starts[std::size_t(chunk - chunks.begin())] + std::size_t(at - xs.begin());
-}
 } // namespace
 
-PointSeries::PointSeries(std::size_t chunkCapacity)
-    : chunkCapacity_(std::clamp<std::size_t>(chunkCapacity, 2, MinMaxPyramid::MaxValues)), generation_(nextGeneration())
+const PointFrame &PointSeries::RecentFrames::frame(const PointChunk &chunk, std::size_t frame)
 {
+    for (const Slot &slot : slots_)
+        if (slot.archived == chunk.archived() && slot.frame == frame)
+            return slot.points;
+    Slot &slot = slots_[next_];
+    next_ = (next_ + 1) % slots_.size();
+    slot.archived = nullptr; // named only once it holds the frame
+    if (!chunk.archived()->load(frame, slot.points)) {
+        // Points that cannot be read back read as NaN at the frame's start: x stays ascending.
+        const std::size_t count = std::min(ArchivedPoints::FrameSize, chunk.size() - frame * ArchivedPoints::FrameSize);
+        slot.points.xs.assign(count, chunk.frameStarts()[frame]);
+        slot.points.ySlots.assign(count, std::numeric_limits<float>::quiet_NaN());
+        slot.points.runs.assign(chunk.commonRun() ? 0 : count, 0);
+        failed_ = true;
+    }
+    slot.archived = chunk.archived();
+    slot.frame = frame;
+    return slot.points;
+}
+
+PointSeries::PointSeries(std::size_t chunkCapacity, std::shared_ptr<PointArchive> archive)
+    : chunkCapacity_(std::clamp<std::size_t>(chunkCapacity, 2, MinMaxPyramid::MaxValues)),
+      generation_(nextGeneration()), archive_(std::move(archive))
+{
+}
+
+std::uint16_t PointSeries::run(std::size_t i) const
+{
+    const Place at = place(i);
+    const PointChunk &chunk = *chunks_[at.chunk];
+    if (!chunk.archived())
+        return chunk.run(at.offset);
+    if (const auto common = chunk.commonRun())
+        return *common;
+    return recent_.frame(chunk, at.offset / ArchivedPoints::FrameSize).runs[at.offset % ArchivedPoints::FrameSize];
+}
+
+double PointSeries::xIn(const PointChunk &chunk, std::size_t offset) const
+{
+    if (!chunk.archived())
+        return chunk.x(offset);
+    return recent_.frame(chunk, offset / ArchivedPoints::FrameSize).xs[offset % ArchivedPoints::FrameSize];
 }
 
 PointChunk &PointSeries::writable(std::size_t i)
 {
-    if (chunks_[i].use_count() > 1)
+    if (chunks_[i]->archived()) {
+        chunks_[i] = std::make_shared<PointChunk>(chunks_[i]->broughtBack(
+            [&](std::size_t frame) -> const PointFrame & { return recent_.frame(*chunks_[i], frame); }));
+        // Points that did not come back are in memory now as NaN: every copy must still know.
+        lost_ = lost_ || recent_.failed();
+    } else if (chunks_[i].use_count() > 1)
         chunks_[i] = std::make_shared<PointChunk>(*chunks_[i]);
     else
         // A snapshot just let go on another thread: its reads are over before this write.
@@ -46,10 +79,19 @@ PointChunk &PointSeries::writable(std::size_t i)
     return *chunks_[i];
 }
 
+void PointSeries::putAwayLast()
+{
+    if (!archive_)
+        return;
+    // A copy takes the chunk's place: a snapshot reading the chunk in memory keeps it.
+    if (auto away = chunks_.back()->putAway(*archive_, codec_))
+        chunks_.back() = std::make_shared<PointChunk>(std::move(*away));
+}
+
 void PointSeries::add(double x, double y, std::uint16_t run)
 {
     const float slot = codec_.encode(y);
-    if (chunks_.empty() || x >= chunks_.back()->xs().back()) {
+    if (chunks_.empty() || x >= chunks_.back()->lastX()) {
         if (chunks_.empty() || chunks_.back()->size() == chunkCapacity_) {
             chunks_.push_back(std::make_shared<PointChunk>());
             starts_.push_back(size_);
@@ -59,14 +101,16 @@ void PointSeries::add(double x, double y, std::uint16_t run)
         if (last.size() % SummaryBlock == 0)
             last.summarise(codec_);
         ++size_;
+        if (last.size() == chunkCapacity_)
+            putAwayLast();
         return;
     }
     // The first chunk whose last x is above x takes the point after its points not above x.
     auto chunk =
         std::size_t(std::partition_point(chunks_.begin(), chunks_.end(),
-                                         [x](const std::shared_ptr<PointChunk> &c) { return c->xs().back() <= x; }) -
+                                         [x](const std::shared_ptr<PointChunk> &c) { return c->lastX() <= x; }) -
                     chunks_.begin());
-    const auto &xs = chunks_[chunk]->xs();
+    const auto &xs = writable(chunk).xs();
     auto at = std::size_t(std::upper_bound(xs.begin(), xs.end(), x) - xs.begin());
     if (chunks_[chunk]->size() == chunkCapacity_) {
         const std::size_t half = chunkCapacity_ / 2;
@@ -91,34 +135,46 @@ void PointSeries::clear()
     chunks_ = {};
     starts_ = {};
     codec_.clear();
+    recent_ = {};
+    lost_ = false;
     size_ = 0;
     generation_ = nextGeneration();
 }
 
 std::size_t PointSeries::lowerBound(double x) const
 {
-    return firstPointAfter(chunks_, starts_, size_, [x](double px) { return px >= x; });
+    return partitionPoint([x](double px) { return px >= x; });
 }
 
 std::size_t PointSeries::upperBound(double x) const
 {
-    return firstPointAfter(chunks_, starts_, size_, [x](double px) { return px > x; });
+    return partitionPoint([x](double px) { return px > x; });
 }
 
-MinMaxAt PointSeries::minMax(std::size_t from, std::size_t to) const
+PointSeries::Extremes PointSeries::minMax(std::size_t from, std::size_t to) const
 {
     const Place first = place(from);
     const Place last = place(to - 1);
-    MinMaxScan scan(from, y(from));
+    std::optional<MinMaxScan> scan;
     for (std::size_t c = first.chunk; c <= last.chunk; ++c) {
         const PointChunk &chunk = *chunks_[c];
         const std::size_t begin = c == first.chunk ? first.offset : 0;
         const std::size_t end = c == last.chunk ? last.offset + 1 : chunk.size();
-        const MinMaxAt found = chunk.minMax(codec_, begin, end);
-        scan.take(starts_[c] + found.minAt, codec_.decode(chunk.slot(found.minAt)), starts_[c] + found.maxAt,
-                  codec_.decode(chunk.slot(found.maxAt)));
+        const MinMaxScan found = chunk.minMax(codec_, begin, end, [&](std::size_t i) { return slotIn(chunk, i); });
+        const std::size_t minAt = starts_[c] + found.found().minAt, maxAt = starts_[c] + found.found().maxAt;
+        if (scan)
+            scan->take(minAt, found.min(), maxAt, found.max());
+        else
+            scan.emplace(minAt, found.min(), maxAt, found.max());
     }
-    return scan.found();
+    // The x of an extreme a summary found is kept with it; one at a range's end is in a frame just read.
+    const auto extreme = [&](std::size_t at, double y) {
+        const Place place = this->place(at);
+        const PointChunk &chunk = *chunks_[place.chunk];
+        const std::optional<double> kept = chunk.archived() ? chunk.extremeX(place.offset) : std::nullopt;
+        return Extreme{at, kept ? *kept : xIn(chunk, place.offset), y};
+    };
+    return {extreme(scan->found().minAt, scan->min()), extreme(scan->found().maxAt, scan->max())};
 }
 
 ValueSpread PointSeries::spread(std::size_t from, std::size_t to) const
@@ -129,9 +185,11 @@ ValueSpread PointSeries::spread(std::size_t from, std::size_t to) const
     const Place first = place(from);
     const Place last = place(to - 1);
     for (std::size_t c = first.chunk; c <= last.chunk; ++c) {
+        const PointChunk &chunk = *chunks_[c];
         const std::size_t begin = c == first.chunk ? first.offset : 0;
-        const std::size_t end = c == last.chunk ? last.offset + 1 : chunks_[c]->size();
-        whole.merge(chunks_[c]->spread(codec_, begin, end), starts_[c]);
+        const std::size_t end = c == last.chunk ? last.offset + 1 : chunk.size();
+        whole.merge(chunk.spread(begin, end, [&](std::size_t i) { return codec_.decode(slotIn(chunk, i)); }),
+                    starts_[c]);
     }
     return whole;
 }

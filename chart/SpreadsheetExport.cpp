@@ -189,6 +189,7 @@ bool writeSpreadsheet(const ChartData &chart, QIODevice &out, QString &reason, c
 
 Outcome saveSpreadsheet(const ChartData &chart, const QString &path, const Progress &progress)
 {
-    return saveFile(path,
-                    [&](QIODevice &out, QString &reason) { return writeSpreadsheet(chart, out, reason, progress); });
+    return saveFile(path, [&](QIODevice &out, QString &reason) {
+        return writeSpreadsheet(chart, out, reason, progress) && allPointsRead(chart, reason);
+    });
 }

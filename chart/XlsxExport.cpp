@@ -104,6 +104,6 @@ Outcome saveXlsx(const ChartData &chart, const QString &path, const Progress &pr
 Outcome saveXlsxSheets(const ChartData &chart, const QString &path, std::size_t rowsPerSheet, const Progress &progress)
 {
     return saveFileByName(path, [&](const QString &partial, QString &reason) {
-        return writeWorkbook(chart, partial, progress, rowsPerSheet, reason);
+        return writeWorkbook(chart, partial, progress, rowsPerSheet, reason) && allPointsRead(chart, reason);
     });
 }

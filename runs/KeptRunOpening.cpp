@@ -97,6 +97,7 @@ void KeptRunOpening::openRun(const QString &path)
                                          "wyłączone: nie zostaną zachowane.\nOtworzyć zapisany przebieg mimo to?")))
         return;
     auto run = std::make_shared<RebuiltRun>();
+    run->chart = ChartData(session_.chart().archive());
     run->rows = RegisterStore(session_.rows().archive());
     QObject::disconnect(rebuilding_, &BackgroundJob::finished, this, nullptr);
     const auto notOpened = [this, path](const QString &reason) {

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-MeasurementSession::MeasurementSession(AcquisitionClock clock, std::shared_ptr<RowArchive> rowArchive, QObject *parent)
-    : QObject(parent), clock_(std::move(clock)), rows_(std::move(rowArchive))
+MeasurementSession::MeasurementSession(AcquisitionClock clock, std::shared_ptr<RowArchive> rowArchive,
+                                       std::shared_ptr<PointArchive> pointArchive, QObject *parent)
+    : QObject(parent), clock_(std::move(clock)), chart_(std::move(pointArchive)), rows_(std::move(rowArchive))
 {
 }
 

@@ -24,9 +24,10 @@ class MeasurementSession : public QObject {
     Q_OBJECT
 
 public:
-    /// The register's full chunks of rows go to `rowArchive`, when one is given.
+    /// The register's full chunks of rows go to `rowArchive`, and the chart's to `pointArchive`,
+    /// when they are given.
     explicit MeasurementSession(AcquisitionClock clock, std::shared_ptr<RowArchive> rowArchive = {},
-                                QObject *parent = nullptr);
+                                std::shared_ptr<PointArchive> pointArchive = {}, QObject *parent = nullptr);
 
     // Inputs.
 

@@ -184,7 +184,8 @@ private slots:
     {
         ScopedWorkDir dir;
         dir.write("config.ini", configText());
-        // Past the register's first chunk, which leaves memory for the working folder.
+        // Past the register's first chunk and the chart's first chunks, which leave memory for the
+        // working folder.
         const int samples = int(RegisterStore::ChunkRows) + 300;
         Recorded before = crashedRun(samples);
         QVERIFY(before.rows.size() == std::size_t(samples) && before.series[3].size() == std::size_t(samples));
@@ -197,7 +198,10 @@ private slots:
             QVERIFY(dialogs.shown.first().contains(
                 QStringLiteral("punkty wykresu: %1, wiersze tabeli rejestracji: %1").arg(samples)));
             compare(recorded(program), before);
-            QVERIFY(program.session().rows().archive()); // the recovered rows leave memory as the live ones do
+            // The recovered rows and points leave memory as the live ones do.
+            QVERIFY(program.session().rows().archive());
+            const PointSeries &points = program.session().chart().series(3);
+            QVERIFY2(points.bytesUsed() < points.size() * 2, qPrintable(QString::number(points.bytesUsed())));
             // The run's time goes on from its last sample, START included, so that new points follow.
             QCOMPARE(program.link().acquisitionTime(), 0.01 * (samples - 1));
             program.link().startAcquisition();

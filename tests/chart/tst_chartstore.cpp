@@ -1,12 +1,17 @@
 #include "ChartData.h"
+#include "CsvExport.h"
+#include "MemoryPointArchive.h"
 #include "SamplePoints.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -34,7 +39,7 @@ ChartSample sampleAt(double time, float value, std::uint8_t pk1, std::uint8_t pk
     sample.F2 = 75;
     return sample;
 }
-enum class Arrival { RestartedRun, RandomWithTies, Descending };
+enum class Arrival { RestartedRun, AscendingWithTies, RandomWithTies, Descending };
 
 // The series as a plain sorted list: each point after every point whose x does not exceed its x.
 void addToReference(std::vector<std::pair<double, double>> &reference, double x, double y)
@@ -66,9 +71,13 @@ void compareWithReference(const PointSeries &series, const std::vector<std::pair
         // The first of equal extremes, as min_element and max_element pick them.
         const auto minAt = std::size_t(std::min_element(first, last, byY) - reference.begin());
         const auto maxAt = std::size_t(std::max_element(first, last, byY) - reference.begin());
-        const MinMaxAt found = series.minMax(from, to);
-        QCOMPARE(found.minAt, minAt);
-        QCOMPARE(found.maxAt, maxAt);
+        const PointSeries::Extremes found = series.minMax(from, to);
+        QCOMPARE(found.min.at, minAt);
+        QCOMPARE(found.max.at, maxAt);
+        QCOMPARE(found.min.x, reference[minAt].first);
+        QCOMPARE(found.min.y, reference[minAt].second);
+        QCOMPARE(found.max.x, reference[maxAt].first);
+        QCOMPARE(found.max.y, reference[maxAt].second);
     }
 }
 } // namespace
@@ -99,7 +108,7 @@ private slots:
         QCOMPARE(series.y(1), -2.0);
         series.clear();
         QCOMPARE(snapshot.y(9), 9.0);
-        QCOMPARE(snapshot.minMax(0, 10).maxAt, std::size_t(9));
+        QCOMPARE(snapshot.minMax(0, 10).max.at, std::size_t(9));
     }
     void keepsAscendingXWithEqualXInArrivalOrder()
     {
@@ -156,15 +165,17 @@ private slots:
             for (int trial = 0; trial < 200; ++trial) {
                 const std::size_t from = random.bounded(quint32(series.size()));
                 const std::size_t to = from + 1 + random.bounded(quint32(series.size() - from));
-                const MinMaxAt found = series.minMax(from, to);
+                const PointSeries::Extremes found = series.minMax(from, to);
                 double min = reference[from].second, max = min;
                 for (std::size_t i = from; i < to; ++i) {
                     min = std::min(min, reference[i].second);
                     max = std::max(max, reference[i].second);
                 }
-                QVERIFY(found.minAt >= from && found.minAt < to && found.maxAt >= from && found.maxAt < to);
-                QCOMPARE(series.y(found.minAt), min);
-                QCOMPARE(series.y(found.maxAt), max);
+                QVERIFY(found.min.at >= from && found.min.at < to && found.max.at >= from && found.max.at < to);
+                QCOMPARE(reference[found.min.at].second, min);
+                QCOMPARE(reference[found.max.at].second, max);
+                QCOMPARE(found.min.x, reference[found.min.at].first);
+                QCOMPARE(found.max.x, reference[found.max.at].first);
             }
         };
         for (int i = 0; i < 300000; ++i)
@@ -186,18 +197,25 @@ private slots:
     {
         QTest::addColumn<int>("chunkCapacity");
         QTest::addColumn<Arrival>("arrival");
-        for (const int capacity : {1, 2, 5, 64, 1000}) {
-            const QByteArray suffix = " in chunks of " + QByteArray::number(capacity);
-            QTest::newRow("restarted run" + suffix) << capacity << Arrival::RestartedRun;
-            QTest::newRow("random x with ties" + suffix) << capacity << Arrival::RandomWithTies;
-            QTest::newRow("descending x" + suffix) << capacity << Arrival::Descending;
+        QTest::addColumn<bool>("putAway"); // full chunks put away, read back a frame at a time
+        for (const bool putAway : {false, true}) {
+            for (const int capacity : {1, 2, 5, 64, 1000, 1500}) {
+                const QByteArray suffix =
+                    " in chunks of " + QByteArray::number(capacity) + (putAway ? ", put away" : "");
+                QTest::newRow("restarted run" + suffix) << capacity << Arrival::RestartedRun << putAway;
+                QTest::newRow("ascending x with ties" + suffix) << capacity << Arrival::AscendingWithTies << putAway;
+                QTest::newRow("random x with ties" + suffix) << capacity << Arrival::RandomWithTies << putAway;
+                QTest::newRow("descending x" + suffix) << capacity << Arrival::Descending << putAway;
+            }
         }
     }
     void matchesPlainListAcrossChunks()
     {
         QFETCH(int, chunkCapacity);
         QFETCH(Arrival, arrival);
-        PointSeries series{std::size_t(chunkCapacity)};
+        QFETCH(bool, putAway);
+        const auto archive = putAway ? std::make_shared<MemoryPointArchive>() : nullptr;
+        PointSeries series{std::size_t(chunkCapacity), archive};
         std::vector<std::pair<double, double>> reference;
         QRandomGenerator random(11);
         constexpr int Count = 4000;
@@ -206,6 +224,9 @@ private slots:
             switch (arrival) {
             case Arrival::RestartedRun:
                 x = (i < Count / 2 ? i : i - Count / 2) * 0.025;
+                break;
+            case Arrival::AscendingWithTies: // equal x across frame and chunk edges
+                x = i / 5;
                 break;
             case Arrival::RandomWithTies:
                 x = random.bounded(50);
@@ -220,8 +241,97 @@ private slots:
             addToReference(reference, x, y);
             if (i == Count / 2 + 100)
                 compareWithReference(series, reference, random); // summaries then go stale again
+            // Appending fills chunks, which go: later points put among them bring them back.
+            if (putAway && arrival == Arrival::RestartedRun && i == Count / 2 - 1)
+                QVERIFY(archive->chunksHeld > 0);
         }
         compareWithReference(series, reference, random);
+        if (putAway && arrival == Arrival::AscendingWithTies)
+            QCOMPARE(archive->chunksHeld, Count / std::max(2, chunkCapacity)); // every full chunk
+    }
+
+    // Chunks put away read back exactly: every value (the side table's, NaN), every run where
+    // runs mix, and a snapshot taken before a chunk was put away keeps reading it. An archive that
+    // refuses leaves the chunk in memory, and the next goes once it takes them again.
+    void readsChunksPutAwayExactly()
+    {
+        const auto archive = std::make_shared<MemoryPointArchive>();
+        PointSeries series(3000, archive);
+        std::vector<std::pair<double, double>> reference;
+        std::vector<std::uint16_t> runs;
+        QRandomGenerator random(5);
+        std::optional<PointSeries> snapshot;
+        for (int i = 0; i < 20000; ++i) {
+            const double x = i * 0.25;
+            const double y = i % 97 == 0   ? std::numeric_limits<double>::quiet_NaN()
+                             : i % 89 == 0 ? 1e300 + i
+                                           : double(float(random.bounded(360.0)));
+            const auto run = std::uint16_t(i < 4000 ? 1 : 1 + (i / 700) % 3);
+            if (i == 2999)
+                snapshot = series; // one point before the first chunk fills
+            archive->refuse = i >= 5000 && i < 9000;
+            series.add(x, y, run);
+            reference.emplace_back(x, y);
+            runs.push_back(run);
+        }
+        QVERIFY(archive->chunksHeld >= 4);
+        const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            QCOMPARE(series.x(i), reference[i].first);
+            QVERIFY2(same(series.y(i), reference[i].second), qPrintable(QString::number(i)));
+            QCOMPARE(series.run(i), runs[i]);
+        }
+        QCOMPARE(snapshot->size(), std::size_t(2999));
+        QCOMPARE(snapshot->y(2998), reference[2998].second);
+        QCOMPARE(series.spread(0, series.size()).count,
+                 std::size_t(std::count_if(reference.begin(), reference.end(),
+                                           [](const auto &point) { return !std::isnan(point.second); })));
+        QVERIFY(!series.pointsLost());
+        series.clear();
+        snapshot.reset();
+        QCOMPARE(archive->chunksHeld, 0);
+    }
+
+    // Points that no longer read back (a damaged working file) read as NaN at their frame's start,
+    // so that x stays ascending for every search, and an export from them fails and keeps the
+    // previous file rather than writing wrong points.
+    void pointsThatDoNotReadBackFailTheExport()
+    {
+        const auto archive = std::make_shared<MemoryPointArchive>();
+        ChartData chart(archive);
+        for (int i = 0; i < 20000; ++i) // one chunk put away, the rest in memory
+            chart.addPoint(0, 0, i * 0.5, i % 360);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("punkty.csv");
+        QVERIFY(saveCsv(chart, path).ok);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray before = saved.readAll();
+        saved.close();
+
+        archive->damaged = true;
+        const auto exportFails = [&](const ChartData &snapshot) {
+            const Outcome failed = saveCsv(snapshot, path);
+            QVERIFY(!failed.ok);
+            QCOMPARE(failed.reason, QStringLiteral("części punktów wykresu nie udało się odczytać z pliku roboczego"));
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), before);
+            saved.close();
+        };
+        exportFails(ChartData(chart)); // a copy that has read nothing yet, as an export takes it
+        const PointSeries &series = chart.series(0);
+        QVERIFY(std::isnan(series.y(100)));
+        QCOMPARE(series.x(1030), series.x(1024));              // the frame's first x
+        QCOMPARE(series.lowerBound(100.0), std::size_t(1024)); // the first frame's points all lie at 0
+        QCOMPARE(series.y(19999), 19999.0 - 55 * 360);         // the chunk still in memory
+        QVERIFY(series.pointsLost());
+        // A point put among old ones brings their chunk back into memory, NaN where it did not
+        // read back: copies made afterwards, which read nothing from the file, still know.
+        chart.addPoint(0, 0, 3.25, 1.0);
+        QCOMPARE(series.y(1024), 1.0); // after the first frame's points, all at 0 now
+        const int framesRead = archive->framesRead;
+        exportFails(ChartData(chart));
+        QCOMPARE(archive->framesRead, framesRead); // nothing is left in the file to read
     }
 
     void keepsAboutTwelveBytesPerPoint()
@@ -233,6 +343,12 @@ private slots:
         series.minMax(0, series.size()); // the summaries count too
         // Twelve bytes a point and the summaries; growth by doubling would leave up to twice that.
         QVERIFY2(double(series.bytesUsed()) / Count < 12.5, QByteArray::number(series.bytesUsed()));
+
+        // Put away, a point leaves half a byte: its block's summary and the x of the block's extremes.
+        PointSeries away(PointSeries::DefaultChunkCapacity, std::make_shared<MemoryPointArchive>());
+        for (int i = 0; i < Count; ++i)
+            away.add(i * 0.005, float(i % 360));
+        QVERIFY2(double(away.bytesUsed()) / Count < 0.5, QByteArray::number(away.bytesUsed()));
     }
 
     void clearEmptiesAndStartsAfresh()
@@ -245,8 +361,8 @@ private slots:
         series.add(5, 7);
         series.add(6, 1);
         QCOMPARE(series.size(), std::size_t(2));
-        QCOMPARE(series.minMax(0, 2).minAt, std::size_t(1));
-        QCOMPARE(series.minMax(0, 2).maxAt, std::size_t(0));
+        QCOMPARE(series.minMax(0, 2).min.at, std::size_t(1));
+        QCOMPARE(series.minMax(0, 2).max.at, std::size_t(0));
     }
 
     void appendsSamplePoints()

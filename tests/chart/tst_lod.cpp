@@ -1,3 +1,4 @@
+#include "MemoryPointArchive.h"
 #include "PointReduction.h"
 #include "PointSeries.h"
 #include "ReducedSeries.h"
@@ -15,9 +16,9 @@ constexpr int Height = 300;
 
 enum class Shape { Noisy, Steps, Sparse };
 
-PointSeries makeSeries(Shape shape)
+PointSeries makeSeries(Shape shape, std::shared_ptr<PointArchive> archive = nullptr)
 {
-    PointSeries series;
+    PointSeries series(PointSeries::DefaultChunkCapacity, std::move(archive));
     QRandomGenerator random(11);
     double level = 180;
     const int count = shape == Shape::Sparse ? 300 : 200000;
@@ -144,6 +145,15 @@ private slots:
         reducedSeries.update(series, {first, last, xMin, xMax, Width});
         const std::vector<PlotPoint> &reduced = reducedSeries.points();
         QVERIFY(reduced.size() <= 8 * (Width + 2));
+        // Drawn from chunks put away, the same points: the summaries kept stand for the points.
+        ReducedSeries fromStore;
+        fromStore.update(makeSeries(Shape(shape), std::make_shared<MemoryPointArchive>()),
+                         {first, last, xMin, xMax, Width});
+        QCOMPARE(fromStore.points().size(), reduced.size());
+        for (std::size_t p = 0; p < reduced.size(); ++p) {
+            QCOMPARE(fromStore.points()[p].x, reduced[p].x);
+            QCOMPARE(fromStore.points()[p].y, reduced[p].y);
+        }
         for (const bool segments : {false, true}) {
             const QImage full = draw(allPoints(series, first, last), steps, xMin, xMax, segments);
             const QImage fewer = draw(reduced, steps, xMin, xMax, segments);
@@ -155,6 +165,31 @@ private slots:
             QVERIFY2(difference.pixels <= Width * Height / 2000, qPrintable(QString::number(difference.pixels)));
             QCOMPARE(difference.detached, 0);
         }
+    }
+
+    // The full view of a long series put away reads a frame or so for each column's edge, not every
+    // frame: the columns' extremes come from the summaries kept in memory.
+    void fullViewReadsFewFrames()
+    {
+        const auto archive = std::make_shared<MemoryPointArchive>();
+        PointSeries series(PointSeries::DefaultChunkCapacity, archive);
+        QRandomGenerator random(3);
+        constexpr int Count = 3'000'000;
+        for (int i = 0; i < Count; ++i)
+            series.add(i * 0.02 + random.bounded(0.01), random.bounded(360.0));
+        constexpr int Columns = 200;
+        archive->framesRead = 0;
+        std::vector<PlotPoint> points;
+        reducePoints(series, 0, series.size(), 0, Count * 0.02, Columns, points);
+        const int frames = Count / int(ArchivedPoints::FrameSize);
+        qInfo("%d of %d frames read for %d columns", archive->framesRead, frames, Columns);
+        // Two half columns a pixel, at most two frames each: a frame's end and the next's start.
+        QVERIFY2(archive->framesRead <= 4 * Columns, qPrintable(QString::number(archive->framesRead)));
+        QVERIFY(points.size() >= 4 * Columns);
+        // The value axis fitted to the whole day reads the summaries alone: a frame at each end.
+        archive->framesRead = 0;
+        series.minMax(0, series.size());
+        QVERIFY2(archive->framesRead <= 2, qPrintable(QString::number(archive->framesRead)));
     }
 
     // Drawing a live series frame by frame reduces only what arrived since the last frame; the

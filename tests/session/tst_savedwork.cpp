@@ -8,7 +8,7 @@ namespace {
 MeasurementSession *newSession(QObject *parent)
 {
     auto *session =
-        new MeasurementSession(AcquisitionClock{.now = [] { return 0.0; }, .set = [](double) {}}, {}, parent);
+        new MeasurementSession(AcquisitionClock{.now = [] { return 0.0; }, .set = [](double) {}}, {}, {}, parent);
     session->setAutoRegister(true);
     session->record();
     return session;

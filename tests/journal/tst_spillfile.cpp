@@ -1,6 +1,7 @@
+#include "PointSeries.h"
 #include "RegisterSave.h"
-#include "RegisterSpillFile.h"
 #include "RegisterStore.h"
+#include "SpillFile.h"
 
 #include <sys/resource.h>
 
@@ -86,19 +87,20 @@ private:
 
 } // namespace
 
-class TestRegisterSpill : public QObject {
+class TestSpillFile : public QObject {
     Q_OBJECT
 
 private slots:
     void rowsComeBackBitForBit();
     void snapshotKeepsItsRowsUntilLetGo();
     void whatTheArchiveCannotKeepStaysSafe();
+    void chartPointsComeBackBitForBit();
 };
 
-void TestRegisterSpill::rowsComeBackBitForBit()
+void TestSpillFile::rowsComeBackBitForBit()
 {
     QTemporaryDir folder;
-    const auto file = RegisterSpillFile::create(folder.path());
+    const auto file = SpillFile::create(folder.path());
     QVERIFY(file);
     RegisterStore store(file);
     QRandomGenerator random(34);
@@ -130,10 +132,10 @@ void TestRegisterSpill::rowsComeBackBitForBit()
              qPrintable(QString::number(file->bytesOnDisk() - before)));
 }
 
-void TestRegisterSpill::snapshotKeepsItsRowsUntilLetGo()
+void TestSpillFile::snapshotKeepsItsRowsUntilLetGo()
 {
     QTemporaryDir folder;
-    const auto file = RegisterSpillFile::create(folder.path());
+    const auto file = SpillFile::create(folder.path());
     QVERIFY(file);
     QRandomGenerator random(7);
     std::vector<RegisterRow> rows;
@@ -164,10 +166,10 @@ void TestRegisterSpill::snapshotKeepsItsRowsUntilLetGo()
     QCOMPARE(firstDifference(right, rightRows), -1);
 }
 
-void TestRegisterSpill::whatTheArchiveCannotKeepStaysSafe()
+void TestSpillFile::whatTheArchiveCannotKeepStaysSafe()
 {
     QTemporaryDir folder;
-    const auto file = RegisterSpillFile::create(folder.path());
+    const auto file = SpillFile::create(folder.path());
     QVERIFY(file);
     RegisterStore store(file);
     QRandomGenerator random(3);
@@ -212,5 +214,62 @@ void TestRegisterSpill::whatTheArchiveCannotKeepStaysSafe()
     QCOMPARE(previous.readAll(), QByteArray("poprzedni"));
 }
 
-QTEST_GUILESS_MAIN(TestRegisterSpill)
-#include "tst_registerspill.moc"
+// A chart line's chunk goes in frames, each read back on its own: every bit of x, of the value's
+// slot (NaN payloads carry the side table's index) and of the runs; a series on the file reads as
+// it was given, and its room goes when it is cleared.
+void TestSpillFile::chartPointsComeBackBitForBit()
+{
+    QTemporaryDir folder;
+    const auto file = SpillFile::create(folder.path());
+    QVERIFY(file);
+    QRandomGenerator random(8);
+    constexpr std::size_t Count = 2 * ArchivedPoints::FrameSize + 100;
+    std::vector<double> xs(Count);
+    std::vector<float> ySlots(Count);
+    std::vector<std::uint16_t> runs(Count);
+    for (std::size_t i = 0; i < Count; ++i) {
+        xs[i] = std::bit_cast<double>(random.generate64());
+        ySlots[i] = std::bit_cast<float>(random.generate());
+        runs[i] = std::uint16_t(random.generate());
+    }
+    for (const bool withRuns : {true, false}) {
+        const auto archived =
+            file->put(xs, ySlots, withRuns ? std::span<const std::uint16_t>(runs) : std::span<const std::uint16_t>());
+        QVERIFY(archived);
+        PointFrame frame;
+        for (std::size_t f = 0; f < 3; ++f) {
+            QVERIFY(archived->load(f, frame));
+            const std::size_t first = f * ArchivedPoints::FrameSize;
+            QCOMPARE(frame.xs.size(), std::min(ArchivedPoints::FrameSize, Count - first));
+            QCOMPARE(frame.runs.size(), withRuns ? frame.xs.size() : 0);
+            for (std::size_t i = 0; i < frame.xs.size(); ++i) {
+                QCOMPARE(std::bit_cast<quint64>(frame.xs[i]), std::bit_cast<quint64>(xs[first + i]));
+                QCOMPARE(std::bit_cast<quint32>(frame.ySlots[i]), std::bit_cast<quint32>(ySlots[first + i]));
+                if (withRuns)
+                    QCOMPARE(frame.runs[i], runs[first + i]);
+            }
+        }
+        QVERIFY(!archived->load(3, frame));
+    }
+    QCOMPARE(file->bytesOnDisk(), 0); // both let go
+
+    PointSeries series(PointSeries::DefaultChunkCapacity, file);
+    constexpr int Points = 3 * int(PointSeries::DefaultChunkCapacity) + 77;
+    for (int i = 0; i < Points; ++i)
+        series.add(i * 0.004, i % 7 == 0 ? 0.1 * i : float(i % 3600) / 10.0f, std::uint16_t(i / 20000));
+    QVERIFY(file->bytesOnDisk() > 0);
+    // A calm run's points take a few bytes each on the disk.
+    QVERIFY2(file->bytesOnDisk() < 3 * qint64(PointSeries::DefaultChunkCapacity) * 6,
+             qPrintable(QString::number(file->bytesOnDisk())));
+    for (int i = 0; i < Points; ++i) {
+        QCOMPARE(series.x(std::size_t(i)), i * 0.004);
+        QCOMPARE(series.y(std::size_t(i)), i % 7 == 0 ? 0.1 * i : double(float(i % 3600) / 10.0f));
+        QCOMPARE(series.run(std::size_t(i)), std::uint16_t(i / 20000));
+    }
+    QVERIFY(!series.pointsLost());
+    series.clear();
+    QCOMPARE(file->bytesOnDisk(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSpillFile)
+#include "tst_spillfile.moc"

@@ -1,0 +1,208 @@
+#include "SpillFile.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Chunks begin on whole pages of the file system, so that a chunk let go frees all its room.
+constexpr qint64 Alignment = 4096;
+
+// All `size` bytes at `offset`, by pread or pwrite, through interruptions and short counts.
+template <typename Byte, typename Call> bool transferAll(Call call, int fd, Byte *data, std::size_t size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = call(fd, data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace
+
+class SpillFile::Rows final : public ArchivedRows {
+public:
+    Rows(std::shared_ptr<const SpillFile> file, qint64 offset, qint64 length)
+        : file_(std::move(file)), offset_(offset), length_(length)
+    {
+    }
+    ~Rows() override { file_->release(offset_, length_); }
+    bool load(RegisterRow *out, std::size_t count) const override
+    {
+        std::vector<JournalRecord> records;
+        if (!file_->readBlock(offset_, length_, count, records))
+            return false;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (records[i].type != JournalRecord::Type::RegisterRow)
+                return false;
+            out[i] = records[i].row;
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<const SpillFile> file_;
+    qint64 offset_, length_;
+};
+
+// A chart point is kept as a chart point record of its own: its x the time, its slot's bits the
+// first value, its run the run.
+class SpillFile::Points final : public ArchivedPoints {
+public:
+    struct Frame {
+        qint64 offset;
+        qint64 length;
+        std::size_t count;
+    };
+    Points(std::shared_ptr<const SpillFile> file, std::vector<Frame> frames, bool runs)
+        : file_(std::move(file)), frames_(std::move(frames)), runs_(runs)
+    {
+    }
+    ~Points() override
+    {
+        const Frame &last = frames_.back();
+        file_->release(frames_.front().offset, last.offset + last.length - frames_.front().offset);
+    }
+    bool load(std::size_t frame, PointFrame &out) const override
+    {
+        std::vector<JournalRecord> records;
+        if (frame >= frames_.size() ||
+            !file_->readBlock(frames_[frame].offset, frames_[frame].length, frames_[frame].count, records))
+            return false;
+        out.xs.clear();
+        out.ySlots.clear();
+        out.runs.clear();
+        for (const JournalRecord &record : records) {
+            if (record.type != JournalRecord::Type::ChartPoint)
+                return false;
+            out.xs.push_back(record.point.measTime);
+            out.ySlots.push_back(record.point.channelValue[0]);
+            if (runs_)
+                out.runs.push_back(record.point.run);
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<const SpillFile> file_;
+    std::vector<Frame> frames_;
+    bool runs_;
+};
+
+std::shared_ptr<SpillFile> SpillFile::create(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    int fd = ::open(path.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) { // a file system without unnamed files: a named one, its name removed at once
+        QByteArray pattern = path + "/.kx520s-rows-XXXXXX";
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(pattern.constData());
+    }
+    if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<SpillFile>(new SpillFile(fd));
+}
+
+SpillFile::~SpillFile()
+{
+    ::close(fd_);
+}
+
+qint64 SpillFile::writeBlocks()
+{
+    const qint64 offset = end_;
+    if (!transferAll(::pwrite, fd_, block_.data(), block_.size(), offset)) {
+        release(offset, qint64(block_.size())); // a partly written chunk leaves no room taken
+        return -1;
+    }
+    end_ = (offset + qint64(block_.size()) + Alignment - 1) / Alignment * Alignment;
+    return offset;
+}
+
+std::shared_ptr<const ArchivedRows> SpillFile::put(const RegisterRow *rows, std::size_t count)
+{
+    if (count == 0 || count > JournalBlock::MaxRecords)
+        return nullptr;
+    const std::lock_guard lock(writing_);
+    records_.clear();
+    for (std::size_t i = 0; i < count; ++i)
+        records_.push_back(JournalRecord::registerRow(rows[i]));
+    block_.clear();
+    JournalSummary summary;
+    encoder_.encode(records_.data(), records_.size(), summary, block_);
+    const qint64 offset = writeBlocks();
+    if (offset < 0)
+        return nullptr;
+    return std::make_shared<Rows>(shared_from_this(), offset, qint64(block_.size()));
+}
+
+std::shared_ptr<const ArchivedPoints> SpillFile::put(std::span<const double> xs, std::span<const float> ySlots,
+                                                     std::span<const std::uint16_t> runs)
+{
+    if (xs.empty() || ySlots.size() != xs.size() || (!runs.empty() && runs.size() != xs.size()))
+        return nullptr;
+    const std::lock_guard lock(writing_);
+    block_.clear();
+    std::vector<Points::Frame> frames;
+    for (std::size_t first = 0; first < xs.size(); first += ArchivedPoints::FrameSize) {
+        const std::size_t count = std::min(ArchivedPoints::FrameSize, xs.size() - first);
+        records_.clear();
+        for (std::size_t i = first; i < first + count; ++i) {
+            ChartSample point;
+            point.measTime = xs[i];
+            point.channelValue[0] = ySlots[i];
+            point.run = runs.empty() ? 0 : runs[i];
+            records_.push_back(JournalRecord::chartPoint(point));
+        }
+        const std::size_t at = block_.size();
+        JournalSummary summary;
+        encoder_.encode(records_.data(), records_.size(), summary, block_);
+        frames.push_back({qint64(at), qint64(block_.size() - at), count});
+    }
+    const qint64 offset = writeBlocks();
+    if (offset < 0)
+        return nullptr;
+    for (Points::Frame &frame : frames)
+        frame.offset += offset;
+    return std::make_shared<Points>(shared_from_this(), std::move(frames), !runs.empty());
+}
+
+bool SpillFile::readBlock(qint64 offset, qint64 length, std::size_t count, std::vector<JournalRecord> &records) const
+{
+    std::vector<unsigned char> block(std::size_t(length), 0);
+    if (length < qint64(JournalBlock::HeaderSize + JournalBlock::TrailerSize) ||
+        !transferAll(::pread, fd_, block.data(), block.size(), offset))
+        return false;
+    const std::optional<JournalBlock::Header> header = JournalBlock::decodeHeader(block.data());
+    if (!header || header->length() != length || header->records != count)
+        return false;
+    JournalBlock::Decoder decoder;
+    return decoder.decode(*header, block.data() + JournalBlock::HeaderSize, records) && records.size() == count;
+}
+
+void SpillFile::release(qint64 offset, qint64 length) const
+{
+    // Freeing the room is a courtesy to the disk: where the file system cannot, the file keeps it
+    // until the program ends.
+    // The chunk's padding up to the next one is its own.
+    const qint64 padded = (length + Alignment - 1) / Alignment * Alignment;
+    ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, padded);
+}
+
+qint64 SpillFile::bytesOnDisk() const
+{
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? qint64(st.st_blocks) * 512 : 0;
+}
