@@ -85,6 +85,8 @@ void recovery(const QString &path, qint64 samples)
                 residentBytes() / 1e6);
     if (chart.series(0).size() != std::size_t(samples) || rows.size() != samples)
         qFatal("the recovery lost samples");
+    std::printf("the working folder's file of points and rows put away: %.1f MB, %.2f bytes per sample\n",
+                spill->bytesOnDisk() / 1e6, double(spill->bytesOnDisk()) / double(samples));
     // What the chart's first frame of the whole day reduces, 1000 pixel columns wide.
     QElapsedTimer drawing;
     drawing.start();

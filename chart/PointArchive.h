@@ -19,7 +19,7 @@ struct PointFrame {
 /// it; once the last one lets it go, the archive may give its room back.
 class ArchivedPoints {
 public:
-    static constexpr std::size_t FrameSize = 1024;
+    static constexpr std::size_t FrameSize = 256;
 
     virtual ~ArchivedPoints() = default;
     /// Replaces `out` with the points of frame `frame`; on any thread. False when they cannot be

@@ -76,7 +76,7 @@ public:
     }
     bool load(std::size_t frame, PointFrame &out) const override
     {
-        std::vector<JournalRecord> records;
+        thread_local std::vector<JournalRecord> records;
         if (frame >= frames_.size() ||
             !file_->readBlock(frames_[frame].offset, frames_[frame].length, frames_[frame].count, records))
             return false;
@@ -181,14 +181,16 @@ std::shared_ptr<const ArchivedPoints> SpillFile::put(std::span<const double> xs,
 
 bool SpillFile::readBlock(qint64 offset, qint64 length, std::size_t count, std::vector<JournalRecord> &records) const
 {
-    std::vector<unsigned char> block(std::size_t(length), 0);
+    // Each thread reads with its own: a view of the chart reads thousands of blocks.
+    thread_local std::vector<unsigned char> block;
+    thread_local JournalBlock::Decoder decoder;
+    block.resize(std::size_t(length));
     if (length < qint64(JournalBlock::HeaderSize + JournalBlock::TrailerSize) ||
         !transferAll(::pread, fd_, block.data(), block.size(), offset))
         return false;
     const std::optional<JournalBlock::Header> header = JournalBlock::decodeHeader(block.data());
     if (!header || header->length() != length || header->records != count)
         return false;
-    JournalBlock::Decoder decoder;
     return decoder.decode(*header, block.data() + JournalBlock::HeaderSize, records) && records.size() == count;
 }
 

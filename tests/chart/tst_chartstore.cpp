@@ -321,14 +321,15 @@ private slots:
         exportFails(ChartData(chart)); // a copy that has read nothing yet, as an export takes it
         const PointSeries &series = chart.series(0);
         QVERIFY(std::isnan(series.y(100)));
-        QCOMPARE(series.x(1030), series.x(1024));              // the frame's first x
-        QCOMPARE(series.lowerBound(100.0), std::size_t(1024)); // the first frame's points all lie at 0
+        constexpr std::size_t Frame = ArchivedPoints::FrameSize;
+        QCOMPARE(series.x(Frame + 6), series.x(Frame));        // the frame's first x
+        QCOMPARE(series.lowerBound(1.0), Frame);               // the first frame's points all lie at 0
         QCOMPARE(series.y(19999), 19999.0 - 55 * 360);         // the chunk still in memory
         QVERIFY(series.pointsLost());
         // A point put among old ones brings their chunk back into memory, NaN where it did not
         // read back: copies made afterwards, which read nothing from the file, still know.
         chart.addPoint(0, 0, 3.25, 1.0);
-        QCOMPARE(series.y(1024), 1.0); // after the first frame's points, all at 0 now
+        QCOMPARE(series.y(Frame), 1.0); // after the first frame's points, all at 0 now
         const int framesRead = archive->framesRead;
         exportFails(ChartData(chart));
         QCOMPARE(archive->framesRead, framesRead); // nothing is left in the file to read
@@ -344,11 +345,12 @@ private slots:
         // Twelve bytes a point and the summaries; growth by doubling would leave up to twice that.
         QVERIFY2(double(series.bytesUsed()) / Count < 12.5, QByteArray::number(series.bytesUsed()));
 
-        // Put away, a point leaves half a byte: its block's summary and the x of the block's extremes.
+        // Put away, a point leaves about half a byte: its block's summary, the x of the block's
+        // extremes and the first x of its frame.
         PointSeries away(PointSeries::DefaultChunkCapacity, std::make_shared<MemoryPointArchive>());
         for (int i = 0; i < Count; ++i)
             away.add(i * 0.005, float(i % 360));
-        QVERIFY2(double(away.bytesUsed()) / Count < 0.5, QByteArray::number(away.bytesUsed()));
+        QVERIFY2(double(away.bytesUsed()) / Count < 0.6, QByteArray::number(away.bytesUsed()));
     }
 
     void clearEmptiesAndStartsAfresh()
