@@ -97,6 +97,13 @@ void recovery(const QString &path, qint64 samples)
             reducePoints(series, 0, series.size(), series.x(0), series.x(series.size() - 1), 1000, points);
     }
     std::printf("the day's full view reduced in %.0f ms to %zu points\n", drawing.nsecsElapsed() / 1e6, points.size());
+    QElapsedTimer clearing;
+    clearing.start();
+    chart.clear();
+    const double clearMs = clearing.nsecsElapsed() / 1e6;
+    const qint64 left = spill->bytesOnDisk(); // once the room is given back
+    std::printf("the day's chart cleared in %.1f ms; its room given back to the disk %.0f ms later (%.1f MB left)\n",
+                clearMs, clearing.nsecsElapsed() / 1e6 - clearMs, left / 1e6);
 }
 
 // The list of kept runs: 99 runs of a minute and the day's run, each read for its summary as

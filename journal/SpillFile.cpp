@@ -1,11 +1,13 @@
 #include "SpillFile.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -196,15 +198,44 @@ bool SpillFile::readBlock(qint64 offset, qint64 length, std::size_t count, std::
 
 void SpillFile::release(qint64 offset, qint64 length) const
 {
-    // Freeing the room is a courtesy to the disk: where the file system cannot, the file keeps it
-    // until the program ends.
     // The chunk's padding up to the next one is its own.
     const qint64 padded = (length + Alignment - 1) / Alignment * Alignment;
-    ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, padded);
+    const std::lock_guard lock(releasing_);
+    toRelease_.emplace_back(offset, padded);
+    if (givingBack_)
+        return;
+    givingBack_ = true;
+    QThreadPool::globalInstance()->start([file = shared_from_this()] { file->giveRoomBack(); });
+}
+
+void SpillFile::giveRoomBack() const
+{
+    std::unique_lock lock(releasing_);
+    while (!toRelease_.empty()) {
+        std::vector<std::pair<qint64, qint64>> ranges;
+        ranges.swap(toRelease_);
+        lock.unlock();
+        // Chunks let go together mostly lie side by side: one call for each stretch.
+        std::sort(ranges.begin(), ranges.end());
+        for (std::size_t i = 0; i < ranges.size();) {
+            const qint64 from = ranges[i].first;
+            qint64 to = from + ranges[i].second;
+            for (++i; i < ranges.size() && ranges[i].first == to; ++i)
+                to += ranges[i].second;
+            // Freeing the room is a courtesy to the disk: where the file system cannot, the file
+            // keeps it until the program ends.
+            ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from, to - from);
+        }
+        lock.lock();
+    }
+    givingBack_ = false;
+    roomGivenBack_.notify_all();
 }
 
 qint64 SpillFile::bytesOnDisk() const
 {
+    std::unique_lock lock(releasing_);
+    roomGivenBack_.wait(lock, [this] { return !givingBack_; });
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? qint64(st.st_blocks) * 512 : 0;
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <condition_variable>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,7 +29,7 @@ public:
     std::shared_ptr<const ArchivedRows> put(const RegisterRow *rows, std::size_t count) override;
     std::shared_ptr<const ArchivedPoints> put(std::span<const double> xs, std::span<const float> ySlots,
                                               std::span<const std::uint16_t> runs) override;
-    /// What the file takes on the disk now.
+    /// What the file takes on the disk, once the room of what was let go has been given back.
     qint64 bytesOnDisk() const;
 
 private:
@@ -38,7 +40,10 @@ private:
     qint64 writeBlocks();
     /// The `count` records of the block at `offset`, `length` bytes long; false when damaged.
     bool readBlock(qint64 offset, qint64 length, std::size_t count, std::vector<JournalRecord> &records) const;
+    /// Gives the room back on a thread of the pool: a day's chart cleared lets go of thousands of
+    /// chunks, each a call to the file system, which the clearing thread must not wait for.
     void release(qint64 offset, qint64 length) const;
+    void giveRoomBack() const;
 
     const int fd_;
     std::mutex writing_;
@@ -46,4 +51,9 @@ private:
     std::vector<JournalRecord> records_;
     std::vector<unsigned char> block_;
     qint64 end_ = 0;
+
+    mutable std::mutex releasing_;
+    mutable std::condition_variable roomGivenBack_;
+    mutable std::vector<std::pair<qint64, qint64>> toRelease_; // offsets and lengths, whole pages
+    mutable bool givingBack_ = false;
 };
