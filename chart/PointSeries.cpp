@@ -57,13 +57,6 @@ std::uint16_t PointSeries::run(std::size_t i) const
     return recent_.frame(chunk, at.offset / ArchivedPoints::FrameSize).runs[at.offset % ArchivedPoints::FrameSize];
 }
 
-double PointSeries::xIn(const PointChunk &chunk, std::size_t offset) const
-{
-    if (!chunk.archived())
-        return chunk.x(offset);
-    return recent_.frame(chunk, offset / ArchivedPoints::FrameSize).xs[offset % ArchivedPoints::FrameSize];
-}
-
 PointChunk &PointSeries::writable(std::size_t i)
 {
     if (chunks_[i]->archived()) {

@@ -39,10 +39,7 @@ public:
     double x(std::size_t i) const
     {
         const Place at = place(i);
-        const PointChunk &chunk = *chunks_[at.chunk];
-        if (!chunk.archived())
-            return chunk.x(at.offset);
-        return recent_.frame(chunk, at.offset / ArchivedPoints::FrameSize).xs[at.offset % ArchivedPoints::FrameSize];
+        return xIn(*chunks_[at.chunk], at.offset);
     }
     double y(std::size_t i) const
     {
@@ -127,7 +124,12 @@ private:
             return chunk.slot(offset);
         return recent_.frame(chunk, offset / ArchivedPoints::FrameSize).ySlots[offset % ArchivedPoints::FrameSize];
     }
-    double xIn(const PointChunk &chunk, std::size_t offset) const;
+    double xIn(const PointChunk &chunk, std::size_t offset) const
+    {
+        if (!chunk.archived())
+            return chunk.x(offset);
+        return recent_.frame(chunk, offset / ArchivedPoints::FrameSize).xs[offset % ArchivedPoints::FrameSize];
+    }
     /// Position in `chunk` of its first point for which `after(x)` holds, or its size.
     template <typename After> std::size_t firstInChunk(const PointChunk &chunk, After after) const;
     /// Puts the last chunk away, when there is an archive and it takes it.
