@@ -6,13 +6,16 @@
 // (e) the record button clearing the chart, the register's rows going on in a new journal, and
 // (f) the day's run, kept aside by it, reopened from the menu while sampling goes on.
 // For each: samples per second against the line's limit, frame time p50/p99 (the drawing's
-// share of the user-interface thread, per frame), posted-event latency p99 and CPU.
-// Arguments: seconds per case (default 30), samples of the day (default 17000000).
+// share of the user-interface thread, per frame), posted-event latency p99, CPU and resident
+// memory before and after; and the bytes the run takes on disk.
+// Arguments: seconds per case (default 30), samples of the day (default 17000000; a week at the
+// line's pace is 150000000).
 #include "ChartPage.h"
 #include "ConfigText.h"
 #include "DayOfSamples.h"
 #include "DeviceLink.h"
 #include "EventLoop.h"
+#include "JobProgress.h"
 #include "JournalRecovery.h"
 #include "KeptRunOpening.h"
 #include "Main.h"
@@ -36,9 +39,16 @@
 #include <QTreeWidget>
 #include <qcustomplot.h>
 
+#include <QDir>
+#include <QDirIterator>
+
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -132,7 +142,29 @@ struct Figures {
     std::size_t frames = 0;
     double latencyP99 = 0;
     double cpuPercent = 0;
+    double residentBeforeMB = 0, residentAfterMB = 0;
 };
+
+/// What the run takes on the disk: its journals in the working folder and the files the process
+/// holds open there without a name (the file its points and rows are put away in), each counted once.
+qint64 bytesOnDisk(const QString &folder)
+{
+    std::set<std::pair<dev_t, ino_t>> counted;
+    qint64 bytes = 0;
+    const auto count = [&](const QString &path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            counted.insert({st.st_dev, st.st_ino}).second)
+            bytes += qint64(st.st_blocks) * 512;
+    };
+    for (QDirIterator it(folder, {QStringLiteral("*.kxj")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        count(it.next());
+    const QString canonical = QDir(folder).canonicalPath();
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        if (fd.symLinkTarget().startsWith(canonical))
+            count(fd.filePath());
+    return bytes;
+}
 
 /// Samples for `seconds` with whatever the case set up, while `during` (if any) runs.
 Figures measure(TimedApp &app, Program &program, const ProgramCpu &cpu, int seconds)
@@ -151,6 +183,7 @@ Figures measure(TimedApp &app, Program &program, const ProgramCpu &cpu, int seco
     runFor(500);
     app.restart();
     probe.start();
+    const double residentBefore = residentBytes() / 1e6;
     const double cpuBefore = cpu.seconds();
     const qint64 decodedBefore = decoded;
     QElapsedTimer wall;
@@ -163,6 +196,8 @@ Figures measure(TimedApp &app, Program &program, const ProgramCpu &cpu, int seco
     f.framesP50 = percentile(app.frames, 0.5);
     f.framesP99 = percentile(app.frames, 0.99);
     f.latencyP99 = percentile(latencies, 0.99);
+    f.residentBeforeMB = residentBefore;
+    f.residentAfterMB = residentBytes() / 1e6;
     probe.stop();
     return f;
 }
@@ -170,9 +205,9 @@ Figures measure(TimedApp &app, Program &program, const ProgramCpu &cpu, int seco
 void print(const char *what, const Figures &f)
 {
     std::printf("%-44s %6.1f samples/s = %.2f of the line's limit | %5zu frames, p50 %6.2f ms, p99 %6.2f ms | "
-                "posted events p99 %6.2f ms | CPU %5.1f %%\n",
+                "posted events p99 %6.2f ms | CPU %5.1f %% | resident %.0f -> %.0f MB\n",
                 what, f.samplesPerSecond, f.samplesPerSecond / lineLimitPerSecond(), f.frames, f.framesP50, f.framesP99,
-                f.latencyP99, f.cpuPercent);
+                f.latencyP99, f.cpuPercent, f.residentBeforeMB, f.residentAfterMB);
     std::fflush(stdout);
 }
 
@@ -205,6 +240,12 @@ int main(int argc, char *argv[])
                 "points per series, %lld rows); resident memory %.0f MB\n",
                 clock.elapsed() / 1000.0, qint64(program.session().chart().series(0).size()),
                 program.session().rows().size(), residentBytes() / 1e6);
+    const auto printDisk = [&](const char *when) {
+        const qint64 bytes = bytesOnDisk(dir.path());
+        std::printf("on disk %s: %.0f MB, %.1f bytes per sample of the day\n", when, bytes / 1e6,
+                    double(bytes) / double(samples));
+    };
+    printDisk("after the recovery (its journal and the file its points and rows are put away in)");
 
     TForm1 &form = program.main();
     form.resize(1024, 768);
@@ -244,7 +285,9 @@ int main(int argc, char *argv[])
     tabs->setCurrentWidget(rows.parentWidget()->isWindow() ? &rows : rows.parentWidget());
     print("(c) register shown, following its newest row", measure(app, program, cpu, seconds));
 
-    const auto saveCase = [&](const char *name, const QString &extension) {
+    // A save that would outlast the case by far (an ".xlsx" of a week) is measured for the case
+    // and then stopped, as the operator's "Przerwij" would.
+    const auto saveCase = [&](const char *name, const QString &extension, bool stopAfterCase) {
         dialogs.files = {ChosenFile{dir.path() + QStringLiteral("/pomiary.") + extension, 0}};
         double savedAfter = -1;
         QTimer saveWatch;
@@ -253,19 +296,30 @@ int main(int argc, char *argv[])
             if (!rows.saving() && savedAfter < 0)
                 savedAfter = clock.elapsed() / 1000.0;
         });
+        resetPeakResident();
+        const double residentBefore = residentBytes() / 1e6;
         clock.restart();
         const qint64 savedRows = program.session().rows().size();
         rows.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
         saveWatch.start();
         print(name, measure(app, program, cpu, seconds));
-        runUntil([&] { return savedAfter >= 0; }, 600000);
-        std::printf("the .%s save of %lld rows took %.1f s; index column %d px wide at %lld rows (60 px up to 1000000 "
-                    "rows)\n",
-                    qPrintable(extension), savedRows, savedAfter, table->columnWidth(0),
-                    program.session().rows().size());
+        if (stopAfterCase && savedAfter < 0) {
+            auto *progress = rows.findChild<JobProgress *>();
+            const double done = progress->value() / 1000.0 * double(savedRows);
+            std::printf("the .%s save stopped after %.1f s, %.0f rows saved (%.2f M rows/s)\n", qPrintable(extension),
+                        clock.elapsed() / 1000.0, done, done / (clock.elapsed() / 1000.0) / 1e6);
+            progress->cancelButton()->click();
+        }
+        runUntil([&] { return savedAfter >= 0; }, 900000);
+        if (!stopAfterCase)
+            std::printf("the .%s save of %lld rows took %.1f s (%.2f M rows/s); ", qPrintable(extension), savedRows,
+                        savedAfter, double(savedRows) / savedAfter / 1e6);
+        std::printf("peak resident memory while saving %.0f MB (%.0f MB before); index column %d px wide at %lld rows "
+                    "(60 px up to 1000000 rows)\n",
+                    peakResidentBytes() / 1e6, residentBefore, table->columnWidth(0), program.session().rows().size());
     };
-    saveCase("(d) register shown, a \".txt\" save of every row", QStringLiteral("txt"));
-    saveCase("(d2) register shown, a \".xlsx\" save of every row", QStringLiteral("xlsx"));
+    saveCase("(d) register shown, a \".txt\" save of every row", QStringLiteral("txt"), false);
+    saveCase("(d2) register shown, a \".xlsx\" save of every row", QStringLiteral("xlsx"), samples > 20'000'000);
 
     tabs->setCurrentWidget(chart.parentWidget()->isWindow() ? &chart : chart.parentWidget());
     clock.restart();
@@ -276,8 +330,16 @@ int main(int argc, char *argv[])
     KeptRunOpening &opening = program.keptRuns();
     double listedAfter = -1, reopenedAfter = -1;
     QElapsedTimer reopening;
-    QObject::connect(&opening, &KeptRunOpening::runOpened, &opening,
-                     [&] { reopenedAfter = reopening.elapsed() / 1000.0; });
+    double reopenedFrameMs = -1;
+    QObject::connect(&opening, &KeptRunOpening::runOpened, &opening, [&] {
+        reopenedAfter = reopening.elapsed() / 1000.0;
+        // The chart's own next redraw shows the run taken up.
+        auto firstFrame = std::make_shared<QMetaObject::Connection>();
+        *firstFrame = QObject::connect(plot, &QCustomPlot::afterReplot, plot, [&, firstFrame] {
+            reopenedFrameMs = reopening.nsecsElapsed() / 1e6 - reopenedAfter * 1000;
+            QObject::disconnect(*firstFrame);
+        });
+    });
     QTimer listWatch;
     listWatch.setInterval(20);
     QObject::connect(&listWatch, &QTimer::timeout, &listWatch, [&] {
@@ -291,13 +353,15 @@ int main(int argc, char *argv[])
     });
     reopening.start();
     listWatch.start();
+    resetPeakResident();
     form.otworzPrzebieg1Click();
     print("(f) chart shown, a kept day's run reopened", measure(app, program, cpu, seconds));
-    runUntil([&] { return reopenedAfter >= 0; }, 600000);
+    runUntil([&] { return reopenedFrameMs >= 0; }, 900000);
     std::printf("kept runs listed in %.1f s; the day's run rebuilt and taken up in %.1f s (%lld points per series, "
-                "%lld rows)\n",
+                "%lld rows), its first chart frame drawn %.1f ms later; peak resident memory meanwhile %.0f MB\n",
                 listedAfter, reopenedAfter, qint64(program.session().chart().series(0).size()),
-                program.session().rows().size());
+                program.session().rows().size(), reopenedFrameMs, peakResidentBytes() / 1e6);
+    printDisk("at the end (the journal, the kept runs and the working file)");
     form.SpeedButton11Click();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "BackgroundJob.h"
 
+#include "BackgroundPriority.h"
+
 #include <QTimer>
 
 BackgroundJob::BackgroundJob(QObject *parent) : QObject(parent) {}
@@ -22,6 +24,7 @@ bool BackgroundJob::start(Work work)
     done_ = 0;
     total_ = 0;
     thread_ = std::thread([this, work = std::move(work)] {
+        giveWayToForeground();
         const Progress progress = [this](qint64 done, qint64 total) {
             done_ = done;
             total_ = total;

@@ -1,5 +1,7 @@
 #include "JournalWriter.h"
 
+#include "BackgroundPriority.h"
+
 JournalWriter::JournalWriter(std::unique_ptr<JournalSink> sink, JournalStart start, FailureHandler onFailure,
                              std::chrono::milliseconds flushPeriod, Seed seed, std::unique_ptr<JournalWriter> predecessor)
     : m_sink(std::move(sink)), m_onFailure(std::move(onFailure)), m_period(flushPeriod), m_start(std::move(start)),
@@ -79,8 +81,12 @@ void JournalWriter::run()
     if (m_start.newRunStart && !m_failed.load()) {
         const auto header = JournalFormat::encodeHeader(*m_start.newRunStart, m_start.version);
         Outcome begun = m_sink->write(header.data(), header.size());
-        if (begun.ok && m_seed)
+        if (begun.ok && m_seed) {
+            // The copy may take minutes; the writer then goes on at a weight its flushes
+            // easily keep within their period.
+            giveWayToForeground();
             begun = m_seed([this](const std::vector<JournalRecord> &records) { return write(records); });
+        }
         if (begun.ok)
             begun = m_sink->sync();
         if (!begun.ok)

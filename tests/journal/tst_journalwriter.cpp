@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -16,6 +20,11 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr qint64 Start = 1'796'000'000'000; // 2026-11-30 00:53:20 as local wall-clock
+
+int threadNice()
+{
+    return ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+}
 
 // A disk that takes the header, then holds the next write until released and fails it as
 // full; counts every write it is asked for.
@@ -103,6 +112,31 @@ private slots:
         JournalScan scan;
         QTRY_COMPARE_WITH_TIMEOUT(readAll(path(), &scan).size(), run.size(), 1000);
         writer->abandon();
+    }
+
+    // A seed copies a whole run while sampling goes on: its thread gives way, and the records
+    // appended meanwhile still follow it on disk.
+    void seedCopiedAtALowerWeight()
+    {
+        OpenedSink opened = openJournalFile(path(), JournalOpen::New);
+        QVERIFY(opened.ok);
+        const auto seed = sampleRun(40);
+        std::atomic<int> seedNice = -100;
+        auto writer = std::make_unique<JournalWriter>(std::move(opened.value), Start, nullptr, 10ms,
+                                                      [&](const JournalWriter::RecordWriter &write) {
+                                                          seedNice = threadNice();
+                                                          return write(seed);
+                                                      });
+        const auto live = sampleRun(3);
+        for (const JournalRecord &r : live)
+            writer->append(r);
+        writer->abandon();
+        writer.reset(); // waits for the seed
+        QCOMPARE(seedNice.load(), std::min(19, threadNice() + 10));
+        JournalScan scan;
+        const auto got = readAll(path(), &scan);
+        QCOMPARE(got.size(), seed.size() + live.size());
+        compareRecords(got.back(), live.back());
     }
 
     void finishRemovesTheJournal()
