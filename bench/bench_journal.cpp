@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <sys/resource.h>
 
@@ -101,8 +102,10 @@ void recovery(const QString &path, qint64 samples)
     clearing.start();
     chart.clear();
     const double clearMs = clearing.nsecsElapsed() / 1e6;
-    const qint64 left = spill->bytesOnDisk(); // once the room is given back
-    std::printf("the day's chart cleared in %.1f ms; its room given back to the disk %.0f ms later (%.1f MB left)\n",
+    QThreadPool::globalInstance()->waitForDone(); // the chunks freed, and their room given back
+    const qint64 left = spill->bytesOnDisk();
+    std::printf("the day's chart cleared in %.1f ms; its memory freed and its room given back to the disk %.0f ms "
+                "later (%.1f MB left)\n",
                 clearMs, clearing.nsecsElapsed() / 1e6 - clearMs, left / 1e6);
 }
 

@@ -1,5 +1,7 @@
 #include "PointSeries.h"
 
+#include <QThreadPool>
+
 #include <atomic>
 #include <cmath>
 #include <iterator>
@@ -124,7 +126,10 @@ void PointSeries::add(double x, double y, std::uint16_t run)
 
 void PointSeries::clear()
 {
-    // Releases the memory too: a cleared day-long plot should not keep its gigabyte.
+    // Releases the memory too, on a thread of the pool: a week's chunks and their summaries
+    // take a quarter of a second to free, which the record button's click should not wait for.
+    if (!chunks_.empty())
+        QThreadPool::globalInstance()->start([old = std::move(chunks_)] {});
     chunks_ = {};
     starts_ = {};
     codec_.clear();

@@ -3,7 +3,9 @@
 #include "PointArchive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 /// Puts a chart line's chunks away in memory, as copies read back frame by frame, so that the
 /// series' reading of chunks put away is tested without a file. It can refuse them, as a full
@@ -13,7 +15,8 @@ public:
     bool refuse = false;
     bool damaged = false; ///< nothing put away reads back
     int framesRead = 0;
-    int chunksHeld = 0;
+    std::atomic<int> chunksHeld = 0; ///< a clear lets its chunks go on a thread of the pool
+    std::thread::id lastLetGoOn;     ///< read once chunksHeld has come down
 
     std::shared_ptr<const ArchivedPoints> put(std::span<const double> xs, std::span<const float> ySlots,
                                               std::span<const std::uint16_t> runs) override
@@ -38,7 +41,11 @@ private:
         {
             ++this->owner->chunksHeld;
         }
-        ~Chunk() override { --owner->chunksHeld; }
+        ~Chunk() override
+        {
+            owner->lastLetGoOn = std::this_thread::get_id();
+            --owner->chunksHeld;
+        }
         bool load(std::size_t frame, PointFrame &out) const override
         {
             ++owner->framesRead;

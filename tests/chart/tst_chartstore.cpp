@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -247,7 +248,24 @@ private slots:
         }
         compareWithReference(series, reference, random);
         if (putAway && arrival == Arrival::AscendingWithTies)
-            QCOMPARE(archive->chunksHeld, Count / std::max(2, chunkCapacity)); // every full chunk
+            QCOMPARE(archive->chunksHeld.load(), Count / std::max(2, chunkCapacity)); // every full chunk
+    }
+
+    // The record button clears a week's chart: its chunks and their summaries are freed on
+    // another thread, so that the click does not wait for them.
+    void clearFreesChunksOffTheCallersThread()
+    {
+        const auto archive = std::make_shared<MemoryPointArchive>();
+        PointSeries series(1500, archive);
+        for (int i = 0; i < 6000; ++i)
+            series.add(i * 0.01, i % 7);
+        QCOMPARE(archive->chunksHeld.load(), 4);
+        series.clear();
+        QCOMPARE(series.size(), std::size_t(0));
+        series.add(1.0, 2.0);
+        QCOMPARE(series.y(0), 2.0);
+        QTRY_COMPARE(archive->chunksHeld.load(), 0);
+        QVERIFY(archive->lastLetGoOn != std::this_thread::get_id());
     }
 
     // Chunks put away read back exactly: every value (the side table's, NaN), every run where
@@ -289,7 +307,7 @@ private slots:
         QVERIFY(!series.pointsLost());
         series.clear();
         snapshot.reset();
-        QCOMPARE(archive->chunksHeld, 0);
+        QTRY_COMPARE(archive->chunksHeld.load(), 0);
     }
 
     // Points that no longer read back (a damaged working file) read as NaN at their frame's start,

@@ -268,7 +268,7 @@ void TestSpillFile::chartPointsComeBackBitForBit()
     }
     QVERIFY(!series.pointsLost());
     series.clear();
-    QCOMPARE(file->bytesOnDisk(), 0);
+    QTRY_COMPARE(file->bytesOnDisk(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSpillFile)
