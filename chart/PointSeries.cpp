@@ -74,13 +74,25 @@ PointChunk &PointSeries::writable(std::size_t i)
     return *chunks_[i];
 }
 
-void PointSeries::putAwayLast()
+void PointSeries::putAwayFull()
 {
     if (!archive_)
         return;
-    // A copy takes the chunk's place: a snapshot reading the chunk in memory keeps it.
-    if (auto away = chunks_.back()->putAway(*archive_, codec_))
-        chunks_.back() = std::make_shared<PointChunk>(std::move(*away));
+    // Only after a refusal are the chunks before the last looked through: a week has thousands.
+    const std::size_t oldest = someRefused_ ? 0 : chunks_.size() - 1;
+    for (std::size_t i = chunks_.size(); i-- > oldest;) {
+        const PointChunk &chunk = *chunks_[i];
+        if (chunk.archived() || chunk.size() != chunkCapacity_)
+            continue;
+        auto away = chunk.putAway(*archive_, codec_);
+        if (!away) {
+            someRefused_ = true; // offered again with the next chunk that fills
+            return;
+        }
+        // A copy takes the chunk's place: a snapshot reading the chunk in memory keeps it.
+        chunks_[i] = std::make_shared<PointChunk>(std::move(*away));
+    }
+    someRefused_ = false;
 }
 
 void PointSeries::add(double x, double y, std::uint16_t run)
@@ -97,7 +109,7 @@ void PointSeries::add(double x, double y, std::uint16_t run)
             last.summarise(codec_);
         ++size_;
         if (last.size() == chunkCapacity_)
-            putAwayLast();
+            putAwayFull();
         return;
     }
     // The first chunk whose last x is above x takes the point after its points not above x.
@@ -135,6 +147,7 @@ void PointSeries::clear()
     codec_.clear();
     recent_ = {};
     lost_ = false;
+    someRefused_ = false;
     size_ = 0;
     generation_ = nextGeneration();
 }

@@ -132,8 +132,9 @@ private:
     }
     /// Position in `chunk` of its first point for which `after(x)` holds, or its size.
     template <typename After> std::size_t firstInChunk(const PointChunk &chunk, After after) const;
-    /// Puts the last chunk away, when there is an archive and it takes it.
-    void putAwayLast();
+    /// Puts away the full chunks still in memory, newest first, as far as the archive takes
+    /// them: the one just filled, and any the archive refused before (a full disk).
+    void putAwayFull();
     struct Place {
         std::size_t chunk;
         std::size_t offset;
@@ -160,6 +161,7 @@ private:
     std::shared_ptr<PointArchive> archive_;
     mutable RecentFrames recent_;
     bool lost_ = false; // points that did not read back were brought back into memory
+    bool someRefused_ = false; // full chunks the archive did not take are still in memory
 };
 
 template <typename After> std::size_t PointSeries::firstInChunk(const PointChunk &chunk, After after) const

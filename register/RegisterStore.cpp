@@ -20,18 +20,28 @@ void RegisterStore::append(const RegisterRow &row)
         if (row.channelReading(k))
             readingChannels_ |= 1u << k;
     if (offset == size_t(kChunkMask))
-        archiveLastChunk();
+        archiveFullChunks();
 }
 
-void RegisterStore::archiveLastChunk()
+void RegisterStore::archiveFullChunks()
 {
     if (!archive_)
         return;
-    Chunk &last = chunks_.back();
-    if (auto archived = archive_->put(last.rows.get(), size_t(ChunkRows))) {
-        last.archived = std::move(archived);
-        last.rows.reset(); // a snapshot sharing them keeps its own
+    // Only after a refusal are the chunks before the last looked through: a week has thousands.
+    const std::size_t oldest = someRefused_ ? 0 : chunks_.size() - 1;
+    for (std::size_t i = chunks_.size(); i-- > oldest;) {
+        Chunk &chunk = chunks_[i];
+        if (chunk.archived)
+            continue;
+        auto archived = archive_->put(chunk.rows.get(), size_t(ChunkRows));
+        if (!archived) {
+            someRefused_ = true; // offered again with the next chunk that fills
+            return;
+        }
+        chunk.archived = std::move(archived);
+        chunk.rows.reset(); // a snapshot sharing them keeps its own
     }
+    someRefused_ = false;
 }
 
 void RegisterStore::clear()
@@ -39,6 +49,7 @@ void RegisterStore::clear()
     chunks_.clear();
     chunks_.shrink_to_fit();
     recent_ = {};
+    someRefused_ = false;
     size_ = 0;
     readingChannels_ = 0;
     sampling_ = 0;

@@ -84,12 +84,14 @@ private:
         bool failed_ = false;
     };
 
-    /// Puts the full last chunk away, when there is an archive and it takes it.
-    void archiveLastChunk();
+    /// Puts away the full chunks still in memory, newest first, as far as the archive takes
+    /// them: the one just filled, and any the archive refused before (a full disk).
+    void archiveFullChunks();
 
     std::shared_ptr<RowArchive> archive_;
     std::vector<Chunk> chunks_;
     mutable RecentChunks recent_;
+    bool someRefused_ = false; // full chunks the archive did not take are still in memory
     qint64 size_ = 0;
     unsigned readingChannels_ = 0;
     quint16 sampling_ = 0;

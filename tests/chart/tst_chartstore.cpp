@@ -270,7 +270,8 @@ private slots:
 
     // Chunks put away read back exactly: every value (the side table's, NaN), every run where
     // runs mix, and a snapshot taken before a chunk was put away keeps reading it. An archive that
-    // refuses leaves the chunk in memory, and the next goes once it takes them again.
+    // refuses leaves the chunk in memory, and it goes with the next once the archive takes them
+    // again.
     void readsChunksPutAwayExactly()
     {
         const auto archive = std::make_shared<MemoryPointArchive>();
@@ -292,7 +293,7 @@ private slots:
             reference.emplace_back(x, y);
             runs.push_back(run);
         }
-        QVERIFY(archive->chunksHeld >= 4);
+        QCOMPARE(archive->chunksHeld.load(), 6); // every full chunk, the two refused ones too
         const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         for (std::size_t i = 0; i < reference.size(); ++i) {
             QCOMPARE(series.x(i), reference[i].first);

@@ -68,6 +68,24 @@ public:
     }
 };
 
+// Passes chunks on to the file while open, refuses them while shut, as a disk full for a while.
+class Gate final : public RowArchive {
+public:
+    explicit Gate(std::shared_ptr<RowArchive> file) : file_(std::move(file)) {}
+    bool shut = false;
+    int passed = 0;
+    std::shared_ptr<const ArchivedRows> put(const RegisterRow *rows, std::size_t count) override
+    {
+        if (shut)
+            return nullptr;
+        ++passed;
+        return file_->put(rows, count);
+    }
+
+private:
+    std::shared_ptr<RowArchive> file_;
+};
+
 // Files of this process grow no further than `bytes` while it stands, as on a full disk.
 class FileSizeLimit {
 public:
@@ -186,6 +204,18 @@ void TestSpillFile::whatTheArchiveCannotKeepStaysSafe()
     QVERIFY(file->bytesOnDisk() > 0);
     QCOMPARE(firstDifference(store, rows), -1);
     QVERIFY(!store.rowsLost());
+
+    // Chunks refused while the disk was full go with the next one once there is room.
+    const auto gate = std::make_shared<Gate>(file);
+    RegisterStore gated(gate);
+    std::vector<RegisterRow> gatedRows;
+    gate->shut = true;
+    appendRandom(gated, gatedRows, random, 2 * RegisterStore::ChunkRows);
+    QCOMPARE(gate->passed, 0);
+    gate->shut = false;
+    appendRandom(gated, gatedRows, random, RegisterStore::ChunkRows + 7);
+    QCOMPARE(gate->passed, 3);
+    QCOMPARE(firstDifference(gated, gatedRows), -1);
 
     RegisterStore unreadable(std::make_shared<UnreadableArchive>());
     for (qint64 i = 0; i < RegisterStore::ChunkRows + 1; ++i)
