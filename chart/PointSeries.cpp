@@ -19,6 +19,9 @@ std::uint64_t nextGeneration()
 // Summaries are brought up to date as points arrive, once per summary block, so that a frame
 // drawn from a day's points (the first after a journal is replayed above all) only queries them.
 constexpr std::size_t SummaryBlock = 64;
+
+// The chunk just filled and two that the archive refused before: more than fill meanwhile.
+constexpr int MaxOfferedAtOnce = 3;
 } // namespace
 
 const PointFrame &PointSeries::RecentFrames::frame(const PointChunk &chunk, std::size_t frame)
@@ -79,11 +82,15 @@ void PointSeries::putAwayFull()
     if (!archive_)
         return;
     // Only after a refusal are the chunks before the last looked through: a week has thousands.
+    // A few go at each fill, so that catching up after hours of a full disk holds up no sample.
     const std::size_t oldest = someRefused_ ? 0 : chunks_.size() - 1;
+    int offered = 0;
     for (std::size_t i = chunks_.size(); i-- > oldest;) {
         const PointChunk &chunk = *chunks_[i];
         if (chunk.archived() || chunk.size() != chunkCapacity_)
             continue;
+        if (offered++ == MaxOfferedAtOnce)
+            return;
         auto away = chunk.putAway(*archive_, codec_);
         if (!away) {
             someRefused_ = true; // offered again with the next chunk that fills

@@ -126,7 +126,10 @@ qint64 SpillFile::writeBlocks()
 {
     const qint64 offset = end_;
     if (!transferAll(::pwrite, fd_, block_.data(), block_.size(), offset)) {
-        release(offset, qint64(block_.size())); // a partly written chunk leaves no room taken
+        // A partly written chunk leaves no room taken. At once, not on the pool: the next chunk
+        // is written at the same offset, and a later punch would erase it.
+        ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset,
+                    (qint64(block_.size()) + Alignment - 1) / Alignment * Alignment);
         return -1;
     }
     end_ = (offset + qint64(block_.size()) + Alignment - 1) / Alignment * Alignment;

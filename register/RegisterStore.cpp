@@ -2,6 +2,11 @@
 
 #include <QtDebug>
 
+namespace {
+// The chunk just filled and two that the archive refused before: more than fill meanwhile.
+constexpr int MaxOfferedAtOnce = 3;
+} // namespace
+
 void RegisterStore::append(const RegisterRow &row)
 {
     const auto chunk = size_t(size_ >> kChunkBits);
@@ -28,11 +33,15 @@ void RegisterStore::archiveFullChunks()
     if (!archive_)
         return;
     // Only after a refusal are the chunks before the last looked through: a week has thousands.
+    // A few go at each fill, so that catching up after hours of a full disk holds up no sample.
     const std::size_t oldest = someRefused_ ? 0 : chunks_.size() - 1;
+    int offered = 0;
     for (std::size_t i = chunks_.size(); i-- > oldest;) {
         Chunk &chunk = chunks_[i];
         if (chunk.archived)
             continue;
+        if (offered++ == MaxOfferedAtOnce)
+            return;
         auto archived = archive_->put(chunk.rows.get(), size_t(ChunkRows));
         if (!archived) {
             someRefused_ = true; // offered again with the next chunk that fills

@@ -16,7 +16,7 @@ public:
     bool damaged = false; ///< nothing put away reads back
     int framesRead = 0;
     std::atomic<int> chunksHeld = 0; ///< a clear lets its chunks go on a thread of the pool
-    std::thread::id lastLetGoOn;     ///< read once chunksHeld has come down
+    std::atomic<std::thread::id> lastLetGoOn; ///< read once chunksHeld has come down
 
     std::shared_ptr<const ArchivedPoints> put(std::span<const double> xs, std::span<const float> ySlots,
                                               std::span<const std::uint16_t> runs) override

@@ -265,7 +265,7 @@ private slots:
         series.add(1.0, 2.0);
         QCOMPARE(series.y(0), 2.0);
         QTRY_COMPARE(archive->chunksHeld.load(), 0);
-        QVERIFY(archive->lastLetGoOn != std::this_thread::get_id());
+        QVERIFY(archive->lastLetGoOn.load() != std::this_thread::get_id());
     }
 
     // Chunks put away read back exactly: every value (the side table's, NaN), every run where

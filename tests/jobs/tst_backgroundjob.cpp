@@ -28,6 +28,8 @@ private slots:
         BackgroundJob job;
         QSignalSpy finished(&job, &BackgroundJob::finished);
         const int starter = threadNice();
+        if (starter >= 19)
+            QSKIP("the tests run at the lowest weight already");
         for (int run = 0; run < 2; ++run) {
             int worker = -100;
             QVERIFY(job.start([&worker](const Progress &) {

@@ -118,6 +118,8 @@ private slots:
     // appended meanwhile still follow it on disk.
     void seedCopiedAtALowerWeight()
     {
+        if (threadNice() >= 19)
+            QSKIP("the tests run at the lowest weight already");
         OpenedSink opened = openJournalFile(path(), JournalOpen::New);
         QVERIFY(opened.ok);
         const auto seed = sampleRun(40);

@@ -9,9 +9,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <bit>
 #include <csignal>
+#include <future>
 
 namespace {
 
@@ -84,6 +86,21 @@ public:
 
 private:
     std::shared_ptr<RowArchive> file_;
+};
+
+// Keeps every thread of the global pool busy while it stands: work queued meanwhile runs after.
+class PoolHeld {
+public:
+    PoolHeld()
+    {
+        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
+            QThreadPool::globalInstance()->start([released = released_] { released.wait(); });
+    }
+    ~PoolHeld() { release_.set_value(); }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
 };
 
 // Files of this process grow no further than `bytes` while it stands, as on a full disk.
@@ -199,8 +216,17 @@ void TestSpillFile::whatTheArchiveCannotKeepStaysSafe()
     // Refused: kept in memory, and nothing of the torn writes left on the disk.
     QCOMPARE(file->bytesOnDisk(), 0);
     QCOMPARE(firstDifference(store, rows), -1);
-    // Room again: the next chunk goes.
-    appendRandom(store, rows, random, RegisterStore::ChunkRows);
+    {
+        // With the pool busy, room given back late must not take that of what is written next.
+        const PoolHeld busy;
+        {
+            const FileSizeLimit full(4096);
+            appendRandom(store, rows, random, RegisterStore::ChunkRows);
+        }
+        // Room again: the next chunk goes, where the torn writes were.
+        appendRandom(store, rows, random, RegisterStore::ChunkRows);
+    }
+    QThreadPool::globalInstance()->waitForDone();
     QVERIFY(file->bytesOnDisk() > 0);
     QCOMPARE(firstDifference(store, rows), -1);
     QVERIFY(!store.rowsLost());
