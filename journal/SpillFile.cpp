@@ -15,6 +15,12 @@ namespace {
 // Chunks begin on whole pages of the file system, so that a chunk let go frees all its room.
 constexpr qint64 Alignment = 4096;
 
+// Up to the next whole page: each chunk begins on one, and its padding is its own.
+qint64 wholePages(qint64 bytes)
+{
+    return (bytes + Alignment - 1) / Alignment * Alignment;
+}
+
 // All `size` bytes at `offset`, by pread or pwrite, through interruptions and short counts.
 template <typename Byte, typename Call> bool transferAll(Call call, int fd, Byte *data, std::size_t size, qint64 offset)
 {
@@ -128,11 +134,10 @@ qint64 SpillFile::writeBlocks()
     if (!transferAll(::pwrite, fd_, block_.data(), block_.size(), offset)) {
         // A partly written chunk leaves no room taken. At once, not on the pool: the next chunk
         // is written at the same offset, and a later punch would erase it.
-        ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset,
-                    (qint64(block_.size()) + Alignment - 1) / Alignment * Alignment);
+        ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, wholePages(qint64(block_.size())));
         return -1;
     }
-    end_ = (offset + qint64(block_.size()) + Alignment - 1) / Alignment * Alignment;
+    end_ = wholePages(offset + qint64(block_.size()));
     return offset;
 }
 
@@ -201,8 +206,7 @@ bool SpillFile::readBlock(qint64 offset, qint64 length, std::size_t count, std::
 
 void SpillFile::release(qint64 offset, qint64 length) const
 {
-    // The chunk's padding up to the next one is its own.
-    const qint64 padded = (length + Alignment - 1) / Alignment * Alignment;
+    const qint64 padded = wholePages(length);
     const std::lock_guard lock(releasing_);
     toRelease_.emplace_back(offset, padded);
     if (givingBack_)
