@@ -91,8 +91,8 @@ Program::Program(UserDialogs &dialogs, ExternalLauncher *launcher, const Program
     // that nothing (the start-up connection above all) runs behind the question.
     journal_ = std::make_unique<RunJournal>(journalPath(folders.work));
     keptRunLimits_ = keptRunLimits();
-    const QStringList tidied =
-        tidyKeptRuns(keptRunsFolder(journal_->path()), keptRunLimits_, QDateTime::currentDateTime());
+    const QStringList tidied = tidyKeptRuns(keptRunsFolder(journal_->path()), keptRunLimits_,
+                                            QDateTime::currentDateTime(), journal_->sharedParts());
     reportJournalStop(dialogs);
     // The chart's points and the register's rows leave memory for the working folder as they fill chunks.
     spillFile_ = SpillFile::create(folders.work);

@@ -58,7 +58,7 @@ class DetailCopies {
 public:
     void follow(const JournalRecord &record)
     {
-        if (record.type != JournalRecord::Type::Text || record.text.kind == TextChunk::Kind::Note)
+        if (record.type != JournalRecord::Type::Text || !record.text.detail())
             return;
         const std::size_t field = std::size_t(record.text.kind) - std::size_t(TextChunk::Kind::Operator);
         if (pending_[field].empty() || !pending_[field].back().text.last)

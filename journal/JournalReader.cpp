@@ -3,7 +3,9 @@
 #include "JournalBlock.h"
 #include "JournalText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <vector>
@@ -12,18 +14,82 @@ namespace {
 
 using RecordVisitor = std::function<void(const JournalRecord &)>;
 
-// Counts the record and hands it on; the details' copies only tell the details.
-void take(JournalScan &scan, DetailsReader &details, const RecordVisitor &visit, const JournalRecord &record)
+// One journal's reading, and what it carries into the kept runs it shares a side with.
+struct Reading {
+    QString path;
+    JournalScan &scan;
+    const RecordVisitor &visit;
+    const Progress &progress;
+    std::optional<JournalRecord::Type> side; ///< of a shared part: that side's records alone
+    QStringList &within;                     ///< the files being read, against a loop of parts
+    DetailsReader details{};
+    TextAssembler sharedNames{};
+};
+
+JournalScan readRun(const QString &path, const RecordVisitor &visit, const Progress &progress,
+                    std::optional<JournalRecord::Type> side, QStringList &within);
+
+// The kept run a journal names as a part of it: a bare file name, beside the journal or in its
+// kept runs' folder. Empty when there is none.
+QString sharedPartPath(const QString &from, const QString &name)
 {
-    if (record.type == JournalRecord::Type::Text) {
-        details.add(record.text);
-        scan.details = details.details();
-        if (record.text.copy)
-            return;
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String("..") || name == QLatin1String("."))
+        return {};
+    for (const QDir &folder : {QFileInfo(from).dir(), QDir(keptRunsFolder(from))})
+        if (const QFileInfo part(folder.filePath(name)); part.isFile())
+            return part.canonicalFilePath();
+    return {};
+}
+
+bool readSharedPart(Reading &r, const QString &name, JournalRecord::Type side)
+{
+    const QString path = sharedPartPath(r.path, name);
+    if (path.isEmpty() || r.within.contains(path)) {
+        r.scan.missingParts << name;
+        return true;
     }
-    scan.summary.add(record);
-    if (visit)
-        visit(record);
+    const RecordVisitor forward = [&r](const JournalRecord &record) {
+        r.scan.summary.add(record);
+        if (r.visit)
+            r.visit(record);
+    };
+    r.within << path;
+    const JournalScan part = readRun(path, forward, r.progress, side, r.within);
+    r.within.removeLast();
+    if (!part.valid)
+        r.scan.missingParts << name;
+    r.scan.missingParts << part.missingParts;
+    r.scan.damagedBlocks += part.damagedBlocks;
+    r.scan.damagedBytes += part.damagedBytes;
+    r.scan.stopped = part.stopped;
+    return !part.stopped;
+}
+
+// Counts the record and hands it on; the details' copies only tell the details. False once the
+// reading was stopped.
+bool take(Reading &r, const JournalRecord &record)
+{
+    if (record.type == JournalRecord::Type::Text && record.text.kind == TextChunk::Kind::SharedPart) {
+        const std::optional<QString> name = r.sharedNames.add(record.text);
+        const auto side = JournalRecord::Type(record.text.run);
+        if (!name || record.text.copy || (r.side && side != *r.side) ||
+            (side != JournalRecord::Type::ChartClear && side != JournalRecord::Type::RegisterClear))
+            return true;
+        return readSharedPart(r, *name, side);
+    }
+    if (r.side && !onSide(record, *r.side))
+        return true;
+    if (record.type == JournalRecord::Type::Text) {
+        r.details.add(record.text);
+        r.scan.details = r.details.details();
+        if (record.text.copy)
+            return true;
+    }
+    r.scan.summary.add(record);
+    if (r.visit)
+        r.visit(record);
+    return true;
 }
 
 bool readExactly(QFile &file, qint64 at, unsigned char *into, qint64 size)
@@ -33,11 +99,12 @@ bool readExactly(QFile &file, qint64 at, unsigned char *into, qint64 size)
     return file.read(reinterpret_cast<char *>(into), size) == size;
 }
 
-void readRecords(QFile &file, JournalScan &scan, const RecordVisitor &visit, const Progress &progress)
+void readRecords(QFile &file, Reading &r)
 {
     constexpr std::size_t Size = JournalFormat::RecordSize;
     std::vector<unsigned char> chunk(Size * 16384);
-    DetailsReader details;
+    JournalScan &scan = r.scan;
+    const Progress &progress = r.progress;
     for (;;) {
         if (progress && !progress(scan.goodLength, scan.fileLength)) {
             scan.stopped = true;
@@ -48,9 +115,8 @@ void readRecords(QFile &file, JournalScan &scan, const RecordVisitor &visit, con
             return;
         for (std::size_t at = 0; at + Size <= std::size_t(got); at += Size) {
             const auto record = JournalFormat::decode(chunk.data() + at);
-            if (!record)
+            if (!record || !take(r, *record))
                 return;
-            take(scan, details, visit, *record);
             scan.goodLength += qint64(Size);
         }
         if (std::size_t(got) % Size != 0)
@@ -84,11 +150,12 @@ bool trailerMatches(const unsigned char *trailer, const JournalBlock::Header &he
     return length && qint64(*length) == header.length();
 }
 
-void readBlocks(QFile &file, JournalScan &scan, const RecordVisitor &visit, const Progress &progress)
+void readBlocks(QFile &file, Reading &r)
 {
     constexpr qint64 ProgressStep = 1 << 16;
+    JournalScan &scan = r.scan;
+    const Progress &progress = r.progress;
     JournalBlock::Decoder decoder;
-    DetailsReader details;
     std::vector<JournalRecord> records;
     std::vector<unsigned char> payload;
     unsigned char head[JournalBlock::HeaderSize];
@@ -126,21 +193,15 @@ void readBlocks(QFile &file, JournalScan &scan, const RecordVisitor &visit, cons
             continue;
         }
         for (const JournalRecord &record : records)
-            take(scan, details, visit, record);
+            if (!take(r, record))
+                return;
         at += header->length();
         scan.goodLength = at;
     }
 }
 
-} // namespace
-
-OutcomeOf<qint64> readJournalStart(const QString &path)
-{
-    const JournalScan scan = readJournal(path, {}, [](qint64, qint64) { return false; });
-    return scan.valid ? OutcomeOf<qint64>::done(scan.summary.startLocalMs) : OutcomeOf<qint64>::failed(scan.error);
-}
-
-JournalScan readJournal(const QString &path, const RecordVisitor &visit, const Progress &progress)
+JournalScan readRun(const QString &path, const RecordVisitor &visit, const Progress &progress,
+                    std::optional<JournalRecord::Type> side, QStringList &within)
 {
     JournalScan scan;
     QFile file(path);
@@ -161,11 +222,79 @@ JournalScan readJournal(const QString &path, const RecordVisitor &visit, const P
     scan.version = start->version;
     scan.summary.startLocalMs = start->startLocalMs;
     scan.goodLength = qint64(header.size());
+    Reading reading{path, scan, visit, progress, side, within};
     if (scan.version == JournalFormat::RecordsVersion)
-        readRecords(file, scan, visit, progress);
+        readRecords(file, reading);
     else
-        readBlocks(file, scan, visit, progress);
+        readBlocks(file, reading);
     return scan;
+}
+
+} // namespace
+
+QString keptRunsFolder(const QString &journalPath)
+{
+    return QFileInfo(journalPath).dir().filePath(QStringLiteral("pomiary"));
+}
+
+bool onSide(const JournalRecord &record, JournalRecord::Type side)
+{
+    using T = JournalRecord::Type;
+    switch (record.type) {
+    case T::ChartPoint:
+    case T::ChartClear:
+    case T::ChartGap:
+    case T::ChartClock:
+        return side == T::ChartClear;
+    case T::RegisterRow:
+    case T::RegisterClear:
+        return side == T::RegisterClear;
+    case T::Text:
+        return side == T::ChartClear && record.text.kind == TextChunk::Kind::Note;
+    }
+    return false;
+}
+
+OutcomeOf<qint64> readJournalStart(const QString &path)
+{
+    const JournalScan scan = readJournal(path, {}, [](qint64, qint64) { return false; });
+    return scan.valid ? OutcomeOf<qint64>::done(scan.summary.startLocalMs) : OutcomeOf<qint64>::failed(scan.error);
+}
+
+JournalScan readJournal(const QString &path, const RecordVisitor &visit, const Progress &progress)
+{
+    QStringList within{QFileInfo(path).canonicalFilePath()};
+    return readRun(path, visit, progress, std::nullopt, within);
+}
+
+QStringList readSharedParts(const QString &path)
+{
+    // The seed that names them is the first block's.
+    QFile file(path);
+    JournalFormat::HeaderBytes header{};
+    unsigned char head[JournalBlock::HeaderSize];
+    if (!file.open(QIODevice::ReadOnly) || !readExactly(file, 0, header.data(), qint64(header.size())))
+        return {};
+    const auto start = JournalFormat::decodeHeader(header.data());
+    if (!start || start->version == JournalFormat::RecordsVersion ||
+        !readExactly(file, qint64(header.size()), head, qint64(sizeof head)))
+        return {};
+    const std::optional<JournalBlock::Header> block = JournalBlock::decodeHeader(head);
+    if (!block)
+        return {};
+    std::vector<unsigned char> payload(block->payloadSize);
+    std::vector<JournalRecord> records;
+    JournalBlock::Decoder decoder;
+    if (!readExactly(file, qint64(header.size() + sizeof head), payload.data(), qint64(payload.size())) ||
+        !decoder.decode(*block, payload.data(), records))
+        return {};
+    TextAssembler texts;
+    QStringList names;
+    for (const JournalRecord &record : records)
+        if (record.type == JournalRecord::Type::Text && record.text.kind == TextChunk::Kind::SharedPart)
+            if (const std::optional<QString> name = texts.add(record.text); name && !record.text.copy)
+                names << *name;
+    return names;
 }
 
 std::optional<JournalScan> readJournalEnd(const QString &path)

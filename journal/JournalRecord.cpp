@@ -199,7 +199,7 @@ std::optional<JournalRecord> decodeFields(const unsigned char *bytes)
     case JournalRecord::Type::Text: {
         TextChunk &t = r.text;
         const quint8 kind = bits & 0x0F;
-        if (kind < quint8(TextChunk::Kind::Note) || kind > quint8(TextChunk::Kind::Comment) || (bits & 0x20))
+        if (kind < quint8(TextChunk::Kind::Note) || kind > quint8(TextChunk::Kind::SharedPart) || (bits & 0x20))
             return std::nullopt;
         t.kind = TextChunk::Kind(kind);
         t.first = bits & 0x10;

@@ -12,7 +12,15 @@
 
 /// A text is journaled in pieces of a fixed size, each in a record of its own (JournalText.h).
 struct TextChunk {
-    enum class Kind : quint8 { Note = 1, Operator = 2, Object = 3, Comment = 4 };
+    enum class Kind : quint8 {
+        Note = 1,
+        Operator = 2,
+        Object = 3,
+        Comment = 4,
+        /// The name of a kept run whose records of one side (the run field: the type of that
+        /// side's clear) this run begins with: referred to rather than copied.
+        SharedPart = 5,
+    };
     static constexpr std::size_t Capacity = 28; ///< UTF-8 bytes a piece holds, zero-padded
 
     Kind kind = Kind::Note;
@@ -22,6 +30,9 @@ struct TextChunk {
     ChartRun run = 0;  ///< of a note
     double x = 0;      ///< of a note: its acquisition time
     std::array<char, Capacity> bytes{};
+
+    /// One of the run's details (operator, object, comment).
+    bool detail() const { return kind >= Kind::Operator && kind <= Kind::Comment; }
 };
 
 /// One entry of the run's journal: what the chart and the register were given, so that replaying
@@ -57,10 +68,10 @@ struct JournalRecord {
 /// f32[3], time f64, then 16 bytes: a chart point's H1, F1, H2, F2 as i32, or a row's local
 /// time i64 and 8 zero bytes; last the CRC-32 of the preceding 40 bytes. A chart gap holds its
 /// time alone, in the time field; a chart clock its chart time in the time field and the
-/// clock's UTC ms as an i64 after it. A text piece holds its kind (1-4) in bits 0-3 of the bits,
-/// 0x10 for the first piece, 0x40 for a copy and 0x80 for the last piece, its run in the u16, its x in the time field and
-/// its 28 bytes in the value field and the 16 after the time. Journals written before runs
-/// were told apart hold run 0.
+/// clock's UTC ms as an i64 after it. A text piece holds its kind (1-5) in bits 0-3 of the bits,
+/// 0x10 for the first piece, 0x40 for a copy and 0x80 for the last piece, its run in the u16, its x in the time field
+/// and its 28 bytes in the value field and the 16 after the time. Journals written before runs were told apart hold run
+/// 0.
 ///
 /// Version 1 journals hold such records one after another. Version 2 journals hold the same
 /// fields without the CRC, compressed in blocks (JournalBlock.h), each block with its checksum.

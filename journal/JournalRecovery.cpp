@@ -41,12 +41,18 @@ QString journalQuestion(const JournalSummary &summary, const QDateTime &lastWrit
 
 QString journalDamageText(const JournalScan &scan)
 {
-    if (scan.damagedBlocks == 0)
-        return {};
-    const QLocale polish(QLocale::Polish, QLocale::Poland);
-    return QStringLiteral("Uszkodzone fragmenty zapisu pominięto (bloki: %1, %2); reszta przebiegu jest cała.")
-        .arg(scan.damagedBlocks)
-        .arg(polish.formattedDataSize(scan.damagedBytes, 1, QLocale::DataSizeTraditionalFormat));
+    QStringList said;
+    if (scan.damagedBlocks > 0) {
+        const QLocale polish(QLocale::Polish, QLocale::Poland);
+        said << QStringLiteral("Uszkodzone fragmenty zapisu pominięto (bloki: %1, %2); reszta przebiegu jest cała.")
+                    .arg(scan.damagedBlocks)
+                    .arg(polish.formattedDataSize(scan.damagedBytes, 1, QLocale::DataSizeTraditionalFormat));
+    }
+    if (!scan.missingParts.isEmpty())
+        said << QStringLiteral(
+                    "Nie udało się odczytać wcześniejszej części przebiegu z pliku „%1”: tych pomiarów brak.")
+                    .arg(scan.missingParts.join(QStringLiteral("”, „")));
+    return said.join(QLatin1Char('\n'));
 }
 
 QString journalReadingText(qint64 bytesRead, qint64 fileLength)
@@ -92,11 +98,6 @@ JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &
     JournalScan scan = readJournal(path, visit, progress);
     chart.setDetails(scan.details); // for the files the rebuilt chart is exported to
     return scan;
-}
-
-QString keptRunsFolder(const QString &journalPath)
-{
-    return QFileInfo(journalPath).dir().filePath(QStringLiteral("pomiary"));
 }
 
 namespace {
@@ -149,18 +150,6 @@ OutcomeOf<QString> keepCopyAside(const QString &path, qint64 startLocalMs)
 
 Outcome copySide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write)
 {
-    using T = JournalRecord::Type;
-    const auto onSide = [side](T type) {
-        return side == T::ChartClear
-                   ? type == T::ChartPoint || type == T::ChartClear || type == T::ChartGap || type == T::ChartClock
-                   : type == T::RegisterRow || type == T::RegisterClear;
-    };
-    // The details go on with the run as the journal begins again, not with a side.
-    const auto belongs = [&onSide, side](const JournalRecord &record) {
-        if (record.type == T::Text)
-            return record.text.kind == TextChunk::Kind::Note && side == T::ChartClear;
-        return onSide(record.type);
-    };
     std::vector<JournalRecord> batch;
     Outcome written = Outcome::done();
     const auto flush = [&] {
@@ -169,7 +158,8 @@ Outcome copySide(const QString &path, JournalRecord::Type side, const JournalWri
         batch.clear();
     };
     const JournalScan scan = readJournal(path, [&](const JournalRecord &record) {
-        if (!belongs(record))
+        // The details go on with the run as the journal begins again, not with a side.
+        if (!onSide(record, side))
             return;
         batch.push_back(record);
         if (batch.size() >= JournalBlock::MaxRecords)
@@ -177,4 +167,19 @@ Outcome copySide(const QString &path, JournalRecord::Type side, const JournalWri
     });
     flush();
     return scan.valid ? written : Outcome::failed(scan.error);
+}
+
+Outcome shareSide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write,
+                  JournalSummary &carried)
+{
+    // Only a journal of blocks whose end tells its summary can be referred to as it is.
+    const std::optional<JournalScan> kept = readJournalEnd(path);
+    if (!kept)
+        return copySide(path, side, write);
+    if (side == JournalRecord::Type::ChartClear)
+        carried.chartPoints = kept->summary.chartPoints;
+    else
+        carried.registerRows = kept->summary.registerRows;
+    carried.lastTime = kept->summary.lastTime;
+    return write(textRecords(TextChunk::Kind::SharedPart, QFileInfo(path).fileName(), ChartRun(side)));
 }

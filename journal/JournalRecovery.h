@@ -32,9 +32,6 @@ struct RebuiltRun {
     JournalScan scan;
 };
 
-/// Where runs are kept aside: the "pomiary" folder beside the journal.
-QString keptRunsFolder(const QString &journalPath);
-
 /// Moves the journal into the kept runs' folder under a name dated by its run's start
 /// ("journal-2026-12-10_14-05-00.kxj"); a number is added if that name is taken. Yields the
 /// new path.
@@ -46,3 +43,9 @@ OutcomeOf<QString> keepCopyAside(const QString &path, qint64 startLocalMs);
 /// Writes the records of one side of the journal at path: the chart's points, gaps, clocks and
 /// clears (side ChartClear) or the register's rows and clears (side RegisterClear).
 Outcome copySide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write);
+
+/// Begins a new journal with one side of the kept run at path by naming the run rather than
+/// copying its records: the journal's summary goes on from that side's. A kept run of records,
+/// or one whose end is not whole, is copied instead.
+Outcome shareSide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write,
+                  JournalSummary &carried);

@@ -63,7 +63,7 @@ std::optional<QString> TextAssembler::add(const TextChunk &piece)
 
 void DetailsReader::add(const TextChunk &piece)
 {
-    if (piece.kind == TextChunk::Kind::Note)
+    if (!piece.detail())
         return;
     const std::optional<QString> text = texts_.add(piece);
     if (!text)
@@ -78,7 +78,7 @@ void DetailsReader::add(const TextChunk &piece)
     case TextChunk::Kind::Comment:
         details_.comment = *text;
         break;
-    case TextChunk::Kind::Note:
+    default:
         break;
     }
 }

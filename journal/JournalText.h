@@ -30,7 +30,7 @@ public:
     static constexpr qsizetype MaxBytes = 4096;
 
 private:
-    std::array<std::optional<QByteArray>, 8> gathering_; // (kind - 1) * 2 + copy
+    std::array<std::optional<QByteArray>, 10> gathering_; // (kind - 1) * 2 + copy
 };
 
 /// The run's details as the texts read so far set them.

@@ -82,10 +82,11 @@ void JournalWriter::run()
         const auto header = JournalFormat::encodeHeader(*m_start.newRunStart, m_start.version);
         Outcome begun = m_sink->write(header.data(), header.size());
         if (begun.ok && m_seed) {
-            // The copy may take minutes; the writer then goes on at a weight its flushes
-            // easily keep within their period.
+            // A copy may take minutes; the writer then goes on at a weight its flushes easily
+            // keep within their period.
             giveWayToForeground();
-            begun = m_seed([this](const std::vector<JournalRecord> &records) { return write(records); });
+            begun =
+                m_seed([this](const std::vector<JournalRecord> &records) { return write(records); }, m_start.summary);
         }
         if (begun.ok)
             begun = m_sink->sync();

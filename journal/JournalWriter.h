@@ -51,8 +51,9 @@ public:
     /// Writes records into the journal, on the writer's thread.
     using RecordWriter = std::function<Outcome(const std::vector<JournalRecord> &records)>;
     /// Writes the records a new journal begins with, through the writer it is given, before any
-    /// appended one.
-    using Seed = std::function<Outcome(const RecordWriter &write)>;
+    /// appended one; `carried` is the summary the journal goes on from, which a seed that
+    /// refers to records rather than writing them sets.
+    using Seed = std::function<Outcome(const RecordWriter &write, JournalSummary &carried)>;
     static constexpr std::chrono::milliseconds DefaultFlushPeriod{500};
 
     /// predecessor: a writer stopped before

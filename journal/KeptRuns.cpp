@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -41,12 +43,43 @@ std::vector<KeptRunFile> keptRunFiles(const QString &folder)
         file.journal = start.ok;
         file.reason = start.reason;
         file.intact = file.journal && endsWhole(file.path, file.size);
+        if (file.journal)
+            file.shares = readSharedParts(file.path);
         files.push_back(file);
     }
     return files;
 }
 
-QStringList runsToRemove(const std::vector<KeptRunFile> &files, const KeptRunLimits &limits, const QDateTime &now)
+QStringList runsOthersNeed(const std::vector<KeptRunFile> &files, const QStringList &leaving, const QStringList &inUse)
+{
+    // Runs name the runs they begin with by file name, in the one folder.
+    const auto name = [](const QString &path) { return QFileInfo(path).fileName(); };
+    QSet<QString> leavingNames;
+    for (const QString &path : leaving)
+        leavingNames.insert(name(path));
+    QHash<QString, const KeptRunFile *> byName;
+    QStringList wanted = inUse;
+    for (const KeptRunFile &file : files) {
+        byName.insert(name(file.path), &file);
+        if (!leavingNames.contains(name(file.path)))
+            wanted << file.shares;
+    }
+    QStringList needed;
+    QSet<QString> seen;
+    while (!wanted.isEmpty()) {
+        const QString next = wanted.takeLast();
+        const KeptRunFile *run = byName.value(next);
+        if (!run || !leavingNames.contains(next) || seen.contains(next))
+            continue;
+        seen.insert(next);
+        needed << run->path;
+        wanted << run->shares;
+    }
+    return needed;
+}
+
+QStringList runsToRemove(const std::vector<KeptRunFile> &files, const KeptRunLimits &limits, const QDateTime &now,
+                         const QStringList &inUse)
 {
     if (limits.maxAgeDays <= 0)
         return {};
@@ -60,13 +93,16 @@ QStringList runsToRemove(const std::vector<KeptRunFile> &files, const KeptRunLim
     QStringList removed;
     for (const KeptRunFile *run : runs)
         removed << run->path;
+    for (const QString &needed : runsOthersNeed(files, removed, inUse))
+        removed.removeAll(needed);
     return removed;
 }
 
-QStringList tidyKeptRuns(const QString &folder, const KeptRunLimits &limits, const QDateTime &now)
+QStringList tidyKeptRuns(const QString &folder, const KeptRunLimits &limits, const QDateTime &now,
+                         const QStringList &inUse)
 {
     QStringList removed;
-    for (const QString &run : runsToRemove(keptRunFiles(folder), limits, now))
+    for (const QString &run : runsToRemove(keptRunFiles(folder), limits, now, inUse))
         if (QFile::remove(run))
             removed << run;
     return removed;

@@ -17,6 +17,7 @@ struct KeptRunFile {
     bool journal = false;  ///< its header is a journal's: a run that can be rebuilt
     bool intact = false;   ///< a journal that ends with a whole, sound record
     QString reason;        ///< why it cannot be rebuilt, when it is not a journal
+    QStringList shares;    ///< the names of the kept runs it begins with a side of
 };
 
 /// The files of the kept runs' folder, newest first.
@@ -29,13 +30,20 @@ struct KeptRunLimits {
     qint64 maxTotalBytes = 5'000'000'000; ///< past this together the operator is told, nothing goes
 };
 
+/// Of the runs at `leaving`, those that a run which stays begins with a side of, however many
+/// runs apart: the runs of `files` not leaving, and the journal, which shares those `inUse` names.
+QStringList runsOthersNeed(const std::vector<KeptRunFile> &files, const QStringList &leaving, const QStringList &inUse);
+
 /// The kept runs housekeeping removes: those older than the age limit the operator set, oldest
 /// first. Never one written in the last 24 hours, never a file that is not an intact journal: a
-/// foreign file is not ours, and a damaged journal may hold more than a reading shows.
-QStringList runsToRemove(const std::vector<KeptRunFile> &files, const KeptRunLimits &limits, const QDateTime &now);
+/// foreign file is not ours, and a damaged journal may hold more than a reading shows. Never one
+/// that a run which stays, or the journal (sharing `inUse`), begins with.
+QStringList runsToRemove(const std::vector<KeptRunFile> &files, const KeptRunLimits &limits, const QDateTime &now,
+                         const QStringList &inUse = {});
 
 /// Removes what runsToRemove names. Returns the removed runs.
-QStringList tidyKeptRuns(const QString &folder, const KeptRunLimits &limits, const QDateTime &now);
+QStringList tidyKeptRuns(const QString &folder, const KeptRunLimits &limits, const QDateTime &now,
+                         const QStringList &inUse = {});
 
 /// What the kept runs of the folder take together, foreign files left out.
 qint64 keptRunsBytes(const QString &folder);

@@ -4,6 +4,7 @@
 #include "JournalRecovery.h"
 #include "JournalText.h"
 #include "JournalWriter.h"
+#include "KeptRuns.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -108,20 +109,44 @@ bool RunJournal::goOnAfter(const JournalScan &scan)
     registerUnsaved_ = registerRows_ > 0;
     runStart_ = scan.summary.startLocalMs;
     nextOpen_ = JournalOpen::Continue;
+    setSharing({}); // the journal, whole, names what it shares
     goingOnVersion_ = scan.version;
     goingOnSummary_ = scan.summary;
     return true;
 }
 
+QStringList RunJournal::sharedParts() const
+{
+    QStringList parts = readSharedParts(path_);
+    // Named before the writer's thread has written the name.
+    const std::lock_guard lock(sharingLock_);
+    if (!sharing_.isEmpty() && !parts.contains(sharing_))
+        parts << sharing_;
+    return parts;
+}
+
+void RunJournal::setSharing(const QString &keptName)
+{
+    const std::lock_guard lock(sharingLock_);
+    sharing_ = keptName;
+}
+
+bool RunJournal::sharedWithOthers(const QString &keptPath) const
+{
+    return !runsOthersNeed(keptRunFiles(keptRunsFolder(path_)), {keptPath}, sharedParts()).isEmpty();
+}
+
 Outcome RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress) const
 {
-    if (!damagedInside(scan))
+    // A copy left by an opening that went no further is not this run's.
+    QFile::remove(copyPath());
+    if (!damagedInside(scan) && !sharedWithOthers(keptPath))
         return Outcome::done();
     QFile kept(keptPath);
     if (!kept.open(QIODevice::ReadOnly))
         return Outcome::failed(kept.errorString());
     // The copy becomes the journal: it is written as one, through the journal's own sink.
-    OpenedSink opened = open_(soundPartPath(), JournalOpen::New);
+    OpenedSink opened = open_(copyPath(), JournalOpen::New);
     if (!opened.ok)
         return opened;
     const std::unique_ptr<JournalSink> sink = std::move(opened.value);
@@ -149,14 +174,17 @@ Outcome RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &sc
 
 Outcome RunJournal::takeUp(const QString &keptPath, const JournalScan &scan)
 {
-    // A run damaged inside stays kept; what goes on is the copy of its sound part.
-    const bool soundPart = damagedInside(scan);
-    const QString source = soundPart ? soundPartPath() : keptPath;
+    // A run damaged inside stays kept, and so does one that other runs begin with: what goes on
+    // is the copy readyToTakeUp made.
+    const bool copy = QFileInfo::exists(copyPath());
+    const QString source = copy ? copyPath() : keptPath;
     const auto fail = [&](const QString &reason) {
-        if (soundPart)
+        if (copy)
             QFile::remove(source);
         return Outcome::failed(reason);
     };
+    if (!copy && sharedWithOthers(keptPath))
+        return fail(QStringLiteral("od tego przebiegu zaczyna się już inny zachowany przebieg; spróbuj ponownie"));
     if (!(chartUnsaved_ || registerUnsaved_))
         end();
     else if (!moveRunAside())
@@ -165,7 +193,7 @@ Outcome RunJournal::takeUp(const QString &keptPath, const JournalScan &scan)
     if (!taken.rename(path_))
         return fail(taken.errorString());
     JournalScan goingOn = scan;
-    if (soundPart)
+    if (copy)
         goingOn.fileLength = goingOn.goodLength;
     if (goOnAfter(goingOn))
         return Outcome::done();
@@ -325,6 +353,7 @@ bool RunJournal::moveRunAside()
     chartPoints_ = registerRows_ = 0;
     chartUnsaved_ = registerUnsaved_ = false;
     runStart_.reset();
+    setSharing({});
     return true;
 }
 
@@ -338,10 +367,12 @@ void RunJournal::moveAsideKeeping(JournalRecord::Type stayingSide)
     }
     const QString kept = keptAside.value;
     nextOpen_ = JournalOpen::New;
-    // The run goes on: the new journal keeps its start, and the staying side's records, read
-    // back from the journal kept aside on the writer's thread.
-    openWriter(
-        [kept, stayingSide](const JournalWriter::RecordWriter &write) { return copySide(kept, stayingSide, write); });
+    setSharing(QFileInfo(kept).fileName());
+    // The run goes on: the new journal keeps its start, and begins with the staying side of the
+    // journal kept aside, named on the writer's thread once that journal is whole.
+    openWriter([kept, stayingSide](const JournalWriter::RecordWriter &write, JournalSummary &carried) {
+        return shareSide(kept, stayingSide, write, carried);
+    });
 }
 
 void RunJournal::end()
@@ -354,6 +385,7 @@ void RunJournal::end()
     }
     nextOpen_ = JournalOpen::New;
     runStart_.reset();
+    setSharing({});
 }
 
 JournalWriter *RunJournal::writerToAppend()

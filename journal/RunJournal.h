@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class ChartData;
@@ -60,11 +61,13 @@ public:
 
     /// Whether runs are being journaled, so that an unsaved one can be kept aside.
     bool journaling() const;
+    /// The names of the kept runs the journal begins with a side of.
+    QStringList sharedParts() const;
     /// Readies a kept run, rebuilt as `scan`, to be taken up: on any thread, between the rebuild
     /// and takeUp, as it may copy the whole run. A run with damage inside stays kept as it is,
-    /// since sound records may follow the damage; its sound part is copied into a file of its
-    /// own that takeUp makes the journal. When the copy fails or is abandoned through
-    /// `progress`, nothing of it is left.
+    /// since sound records may follow the damage, and so does a run that other runs begin with;
+    /// its sound part is copied into a file of its own that takeUp makes the journal. When the
+    /// copy fails or is abandoned through `progress`, nothing of it is left.
     Outcome readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress) const;
     /// Takes up a kept run in place of the current one, after a rebuild from it (`scan`) and
     /// readyToTakeUp: the current run is kept aside first if anything of it is unsaved, and the
@@ -116,11 +119,18 @@ private:
     void end();
     void stop(const QString &reason);
     qint64 runStart();
-    /// Where readyToTakeUp copies the sound part of a damaged kept run.
-    QString soundPartPath() const { return path_ + QStringLiteral(".part"); }
+    /// The kept run the journal begins with a side of, once named for the writer: until the
+    /// writer's thread has written the name, the file does not tell it.
+    void setSharing(const QString &keptName);
+    /// Whether the journal or a kept run other than the one at keptPath begins with a side of it.
+    bool sharedWithOthers(const QString &keptPath) const;
+    /// Where readyToTakeUp copies the sound part of a kept run that must stay.
+    QString copyPath() const { return path_ + QStringLiteral(".part"); }
 
     QString path_;
     SinkOpener open_;
+    mutable std::mutex sharingLock_; // readyToTakeUp asks on another thread
+    QString sharing_;
     std::unique_ptr<JournalWriter> writer_;
     /// The last writer stopped while still writing its seed; the next writer waits for it.
     std::unique_ptr<JournalWriter> retired_;

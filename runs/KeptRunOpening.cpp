@@ -60,10 +60,25 @@ void KeptRunOpening::open()
     });
 }
 
-void KeptRunOpening::removeRuns(const QStringList &paths)
+void KeptRunOpening::removeRuns(QStringList paths)
 {
     if (paths.isEmpty() || busy())
         return;
+    // A run that a staying one begins with would take that one's beginning with it.
+    const QStringList needed =
+        runsOthersNeed(keptRunFiles(keptRunsFolder(journal_.path())), paths, journal_.sharedParts());
+    if (!needed.isEmpty()) {
+        QStringList names;
+        for (const QString &path : needed) {
+            paths.removeAll(path);
+            names << QDir::toNativeSeparators(path);
+        }
+        dialogs_.message(QStringLiteral("Od tych przebiegów zaczynają się inne zachowane przebiegi, więc pozostają "
+                                        "(można je usunąć razem z nimi):\n%1")
+                             .arg(names.join(QLatin1Char('\n'))));
+        if (paths.isEmpty())
+            return;
+    }
     qint64 bytes = 0;
     for (const QString &path : paths)
         bytes += QFileInfo(path).size();

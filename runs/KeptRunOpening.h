@@ -31,7 +31,7 @@ public:
     KeptRunsWindow *listWindow() const { return list_; }
 
     /// Removes the kept runs at these paths, once the user confirms.
-    void removeRuns(const QStringList &paths);
+    void removeRuns(QStringList paths);
 
 signals:
     /// A kept run became the current one.

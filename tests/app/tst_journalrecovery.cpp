@@ -306,8 +306,17 @@ private slots:
         compare(recorded(program), before);
         QCOMPARE(program.session().details().operatorName, QStringLiteral("Jan Nowak")); // taken up with the run
         QCOMPARE(program.link().acquisitionTime(), 0.01 * 299);
-        // The run it replaced, the register's rows after the record button, was kept aside.
-        QCOMPARE(keptRuns(dir).size(), 1);
+        // The run it replaced, the register's rows after the record button, was kept aside. It
+        // begins with the reopened run's rows, so that run stays kept too, and what goes on is
+        // a copy of it.
+        QStringList kept;
+        for (const QString &name : keptRuns(dir)) {
+            const JournalScan scan = readJournal(QDir(keptRunsFolder(journalPath(dir.path()))).filePath(name));
+            QVERIFY(scan.missingParts.isEmpty());
+            kept << QStringLiteral("%1/%2").arg(scan.summary.chartPoints).arg(scan.summary.registerRows);
+        }
+        kept.sort();
+        QCOMPARE(kept, (QStringList{QStringLiteral("0/300"), QStringLiteral("300/300")}));
         QVERIFY(QFile::exists(journalPath(dir.path())));
     }
 

@@ -114,7 +114,7 @@ private slots:
         writer->abandon();
     }
 
-    // A seed copies a whole run while sampling goes on: its thread gives way, and the records
+    // A seed may copy a whole run while sampling goes on: its thread gives way, and the records
     // appended meanwhile still follow it on disk.
     void seedCopiedAtALowerWeight()
     {
@@ -125,7 +125,7 @@ private slots:
         const auto seed = sampleRun(40);
         std::atomic<int> seedNice = -100;
         auto writer = std::make_unique<JournalWriter>(std::move(opened.value), Start, nullptr, 10ms,
-                                                      [&](const JournalWriter::RecordWriter &write) {
+                                                      [&](const JournalWriter::RecordWriter &write, JournalSummary &) {
                                                           seedNice = threadNice();
                                                           return write(seed);
                                                       });

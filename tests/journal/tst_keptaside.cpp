@@ -1,4 +1,5 @@
 // Runs kept aside by an end or a clear, going on with the side that stays, and taken up again.
+#include "KeptRuns.h"
 #include "RunJournalFixture.h"
 
 using T = JournalRecord::Type;
@@ -115,7 +116,7 @@ private slots:
     void nextStepDuringASeed_data()
     {
         // Two chart points and two rows, then the record button: the run is kept aside and the
-        // new journal's seed copies the rows back, held there while `during` happens (steps as
+        // new journal's seed names it for the rows, held there while `during` happens (steps as
         // in unsavedRunKeptAside). Then: each kept run's chart points and rows, and the journal's.
         QTest::addColumn<QString>("during");
         QTest::addColumn<QStringList>("keptRuns");
@@ -125,8 +126,8 @@ private slots:
         QTest::newRow("a point, then the register cleared") << "pR" << QStringList{"1/2", "2/2"} << "1/0";
         QTest::newRow("a point, then the chart cleared again") << "pC" << QStringList{"1/2", "2/2"} << "0/2";
     }
-    // A clear or a record while the last clear's seed is still being copied neither waits for
-    // the copy nor loses anything of it: what is kept aside or goes on holds all of it.
+    // A clear or a record while the last clear's seed is still being written neither waits for
+    // it nor loses anything of it: what is kept aside or goes on holds all of it.
     void nextStepDuringASeed()
     {
         QFETCH(QString, during);
@@ -236,6 +237,108 @@ private slots:
         QVERIFY(!taken.reason.isEmpty());
         QCOMPARE(kept().size(), 1);
         QCOMPARE(readJournal(kept().first()).summary.registerRows, quint64(1));
+    }
+
+    // Record after record, each journal begins with the register's rows by naming the run kept
+    // before it, not by copying them: the rows are on disk once, and the journal taken back
+    // after an unclean end, and every kept run, still rebuild every row bit for bit.
+    void recordsShareTheRegister()
+    {
+        ChartData chart;
+        RegisterStore store;
+        QList<quint64> rowsAtRecord;
+        {
+            RunJournal journal(path());
+            feed(journal, sampleRunWithoutClears(4000), chart, store);
+            for (int record = 0; record < 4; ++record) {
+                rowsAtRecord << quint64(store.size());
+                chart.clear();
+                journal.chartCleared();
+                std::vector<JournalRecord> more = sampleRunWithoutClears(40);
+                for (JournalRecord &r : more)
+                    (r.type == T::ChartPoint ? r.point.measTime : r.row.measTime) += 100.0 * (record + 1);
+                feed(journal, more, chart, store);
+            }
+            // Each run kept names the one before once its writer is done: the journal needs them all.
+            QTRY_COMPARE(runsOthersNeed(keptRunFiles(keptRunsFolder(path())), kept(), journal.sharedParts()).size(),
+                         kept().size());
+        } // an unclean end
+
+        // Kept in turn, each with the rows of the one before and a few more.
+        std::vector<std::pair<quint64, qint64>> runs; // rows, bytes
+        for (const QString &run : kept()) {
+            const JournalScan scan = readJournal(run);
+            QVERIFY(scan.valid && scan.missingParts.isEmpty());
+            runs.emplace_back(scan.summary.registerRows, QFileInfo(run).size());
+        }
+        std::sort(runs.begin(), runs.end());
+        QCOMPARE(runs.size(), std::size_t(4));
+        const qint64 first = runs.front().second;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            QCOMPARE(runs[i].first, rowsAtRecord[qsizetype(i)]);
+            if (i > 0)
+                QVERIFY2(runs[i].second < first / 10, "the rows were copied");
+        }
+        QVERIFY(QFileInfo(path()).size() < first / 10);
+        const std::optional<JournalScan> end = readJournalEnd(path());
+        QVERIFY(end);
+        QCOMPARE(end->summary.registerRows, quint64(store.size()));
+        QCOMPARE(end->summary.chartPoints, quint64(chart.longestSeries()));
+
+        RecoveredStart start(path());
+        QVERIFY(start.recovered);
+        compareStores(start.store, store);
+        compareCharts(start.chart, chart);
+    }
+
+    // The register cleared with the chart unsaved: the chart, its gaps and clock readings
+    // included, goes on by name the same way. Where the run named is gone, the rest comes back
+    // and the missing part is named; a run that names itself is not read round and round.
+    void registerClearSharesTheChart()
+    {
+        ChartData chart;
+        RegisterStore store;
+        {
+            RunJournal journal(path());
+            std::vector<JournalRecord> run;
+            for (const JournalRecord &r : sampleRun(3000))
+                if (r.type != T::ChartClear && r.type != T::RegisterClear && r.type != T::Text)
+                    run.push_back(r);
+            feed(journal, run, chart, store);
+            store.clear();
+            journal.registerCleared();
+            feed(journal, sampleRunWithoutClears(30), chart, store);
+        }
+        QCOMPARE(kept().size(), 1);
+        {
+            RecoveredStart start(path());
+            QVERIFY(start.recovered);
+            compareCharts(start.chart, chart);
+            compareStores(start.store, store);
+            start.journal.keepAside();
+        }
+
+        QStringList runs = kept();
+        QCOMPARE(runs.size(), 2);
+        if (readSharedParts(runs.first()).isEmpty())
+            runs.swapItemsAt(0, 1); // the run that names the other first
+        const QString named = readSharedParts(runs.first()).value(0);
+        QCOMPARE(QFileInfo(runs.last()).fileName(), named);
+        QVERIFY(QFile::remove(runs.last()));
+        ChartData partChart;
+        RegisterStore partStore;
+        const JournalScan scan = replayJournal(runs.first(), partChart, partStore);
+        QVERIFY(scan.valid);
+        QCOMPARE(scan.missingParts, QStringList{named});
+        QVERIFY(journalDamageText(scan).contains(named));
+        compareStores(partStore, store);
+
+        // The same name given to the run that names it.
+        QVERIFY(QFile::rename(runs.first(), runs.last()));
+        const JournalScan round = readJournal(runs.last());
+        QVERIFY(round.valid);
+        QCOMPARE(round.missingParts, QStringList{named});
+        QCOMPARE(round.summary.registerRows, quint64(store.size()));
     }
 };
 

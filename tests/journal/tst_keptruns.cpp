@@ -13,10 +13,16 @@ const QDateTime Now(QDate(2026, 12, 11), QTime(12, 0));
 
 enum class Kind { Intact, Damaged, Foreign };
 
-KeptRunFile run(const QString &name, qint64 hoursOld, qint64 gigabytes, Kind kind = Kind::Intact)
+KeptRunFile run(const QString &name, qint64 hoursOld, qint64 gigabytes, Kind kind = Kind::Intact,
+                QStringList shares = {})
 {
-    return {name, gigabytes * 1'000'000'000, Now.addSecs(-hoursOld * 3600), kind != Kind::Foreign, kind == Kind::Intact,
-            {}};
+    return {name,
+            gigabytes * 1'000'000'000,
+            Now.addSecs(-hoursOld * 3600),
+            kind != Kind::Foreign,
+            kind == Kind::Intact,
+            {},
+            shares};
 }
 
 QByteArray journalBytes(int records)
@@ -43,35 +49,55 @@ private slots:
         QTest::addColumn<int>("maxAgeDays");
         QTest::addColumn<std::vector<KeptRunFile>>("files");
         QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("inUse"); // by the journal
         const int day = 24;
         QTest::newRow("no age limit set: nothing goes, however old or large")
-            << 0 << std::vector{run("a", 400 * day, 50), run("b", 2, 1)} << QStringList{};
+            << 0 << std::vector{run("a", 400 * day, 50), run("b", 2, 1)} << QStringList{} << QStringList{};
         QTest::newRow("nothing older than the limit")
-            << 30 << std::vector{run("a", 29 * day, 1), run("b", 2, 1)} << QStringList{};
+            << 30 << std::vector{run("a", 29 * day, 1), run("b", 2, 1)} << QStringList{} << QStringList{};
         QTest::newRow("older than the limit, oldest first")
             << 30 << std::vector{run("new", 3, 1), run("old", 31 * day, 1), run("older", 40 * day, 1)}
-            << QStringList{"older", "old"};
+            << QStringList{"older", "old"} << QStringList{};
         QTest::newRow("over the size limit: nothing goes for size")
-            << 30 << std::vector{run("a", 5 * day, 2), run("b", 4 * day, 2), run("c", 3 * day, 3)} << QStringList{};
+            << 30 << std::vector{run("a", 5 * day, 2), run("b", 4 * day, 2), run("c", 3 * day, 3)} << QStringList{}
+            << QStringList{};
         QTest::newRow("a limit under a day keeps the last 24 hours")
-            << 1 << std::vector{run("today", 23, 9), run("yesterday", 25, 1)} << QStringList{"yesterday"};
+            << 1 << std::vector{run("today", 23, 9), run("yesterday", 25, 1)} << QStringList{"yesterday"}
+            << QStringList{};
         QTest::newRow("unreadable files stay")
-            << 30 << std::vector{run("foreign", 90 * day, 100, Kind::Foreign), run("run", 2 * day, 4)}
+            << 30 << std::vector{run("foreign", 90 * day, 100, Kind::Foreign), run("run", 2 * day, 4)} << QStringList{}
             << QStringList{};
         QTest::newRow("damaged runs stay")
-            << 30 << std::vector{run("torn", 90 * day, 100, Kind::Damaged), run("run", 2 * day, 4)} << QStringList{};
+            << 30 << std::vector{run("torn", 90 * day, 100, Kind::Damaged), run("run", 2 * day, 4)} << QStringList{}
+            << QStringList{};
+        QTest::newRow("a run a staying run begins with stays")
+            << 30 << std::vector{run("new", 3, 1, Kind::Intact, {"old"}), run("old", 40 * day, 1)} << QStringList{}
+            << QStringList{};
+        QTest::newRow("however many runs apart")
+            << 30
+            << std::vector{run("c", 3, 1, Kind::Intact, {"b"}), run("b", 35 * day, 1, Kind::Intact, {"a"}),
+                           run("a", 40 * day, 1), run("lone", 50 * day, 1)}
+            << QStringList{"lone"} << QStringList{};
+        QTest::newRow("runs that go together go")
+            << 30 << std::vector{run("b", 35 * day, 1, Kind::Intact, {"a"}), run("a", 40 * day, 1)}
+            << QStringList{"a", "b"} << QStringList{};
+        QTest::newRow("the journal's beginning stays")
+            << 30 << std::vector{run("b", 35 * day, 1, Kind::Intact, {"a"}), run("a", 40 * day, 1)} << QStringList{}
+            << QStringList{"b"};
     }
     // Only by the age limit the operator set, oldest first, never the last 24 hours nor a file
-    // that is not an intact run; a folder over the size limit loses nothing.
+    // that is not an intact run, nor one a staying run or the journal begins with; a folder
+    // over the size limit loses nothing.
     void housekeeping()
     {
         QFETCH(int, maxAgeDays);
         QFETCH(std::vector<KeptRunFile>, files);
         QFETCH(QStringList, removed);
+        QFETCH(QStringList, inUse);
         KeptRunLimits limits;
         limits.maxAgeDays = maxAgeDays;
         limits.maxTotalBytes = 1'000'000'000;
-        QCOMPARE(runsToRemove(files, limits, Now), removed);
+        QCOMPARE(runsToRemove(files, limits, Now, inUse), removed);
     }
 
     // On disk: a run past its age goes; a foreign file, a damaged header, an empty file and a
