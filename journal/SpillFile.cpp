@@ -1,5 +1,7 @@
 #include "SpillFile.h"
 
+#include "PointFrameCodec.h"
+
 #include <QFile>
 #include <QThreadPool>
 
@@ -64,14 +66,14 @@ private:
     qint64 offset_, length_;
 };
 
-// A chart point is kept as a chart point record of its own: its x the time, its slot's bits the
-// first value, its run the run.
+// A chart line's chunk is kept in frames of their own, each with its checksum here.
 class SpillFile::Points final : public ArchivedPoints {
 public:
     struct Frame {
         qint64 offset;
         qint64 length;
         std::size_t count;
+        quint32 crc;
     };
     Points(std::shared_ptr<const SpillFile> file, std::vector<Frame> frames, bool runs)
         : file_(std::move(file)), frames_(std::move(frames)), runs_(runs)
@@ -84,22 +86,14 @@ public:
     }
     bool load(std::size_t frame, PointFrame &out) const override
     {
-        thread_local std::vector<JournalRecord> records;
-        if (frame >= frames_.size() ||
-            !file_->readBlock(frames_[frame].offset, frames_[frame].length, frames_[frame].count, records))
+        thread_local std::vector<unsigned char> bytes;
+        if (frame >= frames_.size())
             return false;
-        out.xs.clear();
-        out.ySlots.clear();
-        out.runs.clear();
-        for (const JournalRecord &record : records) {
-            if (record.type != JournalRecord::Type::ChartPoint)
-                return false;
-            out.xs.push_back(record.point.measTime);
-            out.ySlots.push_back(record.point.channelValue[0]);
-            if (runs_)
-                out.runs.push_back(record.point.run);
-        }
-        return true;
+        const Frame &f = frames_[frame];
+        bytes.resize(std::size_t(f.length));
+        return transferAll(::pread, file_->fd_, bytes.data(), bytes.size(), f.offset) &&
+               JournalFormat::crc32(bytes.data(), bytes.size()) == f.crc &&
+               PointFrameCodec::decode(bytes, f.count, runs_, out);
     }
 
 private:
@@ -168,18 +162,11 @@ std::shared_ptr<const ArchivedPoints> SpillFile::put(std::span<const double> xs,
     std::vector<Points::Frame> frames;
     for (std::size_t first = 0; first < xs.size(); first += ArchivedPoints::FrameSize) {
         const std::size_t count = std::min(ArchivedPoints::FrameSize, xs.size() - first);
-        records_.clear();
-        for (std::size_t i = first; i < first + count; ++i) {
-            ChartSample point;
-            point.measTime = xs[i];
-            point.channelValue[0] = ySlots[i];
-            point.run = runs.empty() ? 0 : runs[i];
-            records_.push_back(JournalRecord::chartPoint(point));
-        }
         const std::size_t at = block_.size();
-        JournalSummary summary;
-        encoder_.encode(records_.data(), records_.size(), summary, block_);
-        frames.push_back({qint64(at), qint64(block_.size() - at), count});
+        PointFrameCodec::encode(xs.subspan(first, count), ySlots.subspan(first, count),
+                                runs.empty() ? runs : runs.subspan(first, count), block_);
+        const std::size_t length = block_.size() - at;
+        frames.push_back({qint64(at), qint64(length), count, JournalFormat::crc32(block_.data() + at, length)});
     }
     const qint64 offset = writeBlocks();
     if (offset < 0)

@@ -14,7 +14,7 @@
 
 /// The register's and the chart's full chunks, put away in a file without a name in the working
 /// folder: each chunk of rows one compressed block of the journal's kind (with its checksums), each
-/// chunk of a chart line a few such blocks, one per frame, a few bytes a row or point. The file
+/// chunk of a chart line a few compressed frames (PointFrameCodec), a few bytes a row or point. The file
 /// goes with the program; the room of a chunk nothing holds any more is given back to the disk at
 /// once. The journal stays what a run is taken back from: this file only keeps the data out of
 /// memory.

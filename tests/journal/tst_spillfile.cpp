@@ -4,8 +4,11 @@
 #include "SpillFile.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +123,16 @@ private:
     rlimit before_{};
 };
 
+// The descriptor of the file without a name the archive made in `folder`, or -1.
+int unnamedFileIn(const QString &folder)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(folder + QLatin1Char('/')))
+            return fd.toInt();
+    return -1;
+}
+
 } // namespace
 
 class TestSpillFile : public QObject {
@@ -130,6 +143,7 @@ private slots:
     void snapshotKeepsItsRowsUntilLetGo();
     void whatTheArchiveCannotKeepStaysSafe();
     void chartPointsComeBackBitForBit();
+    void damagedFrameReadsAsLost();
 };
 
 void TestSpillFile::rowsComeBackBitForBit()
@@ -325,6 +339,34 @@ void TestSpillFile::chartPointsComeBackBitForBit()
     QVERIFY(!series.pointsLost());
     series.clear();
     QTRY_COMPARE(file->bytesOnDisk(), 0);
+}
+
+// A frame whose bytes changed on the disk reads as lost, never as other points; the frames
+// around it still read.
+void TestSpillFile::damagedFrameReadsAsLost()
+{
+    QTemporaryDir folder;
+    const auto file = SpillFile::create(folder.path());
+    QVERIFY(file);
+    const int fd = unnamedFileIn(QFileInfo(folder.path()).canonicalFilePath());
+    QVERIFY(fd >= 0);
+    std::vector<double> xs(2 * ArchivedPoints::FrameSize);
+    std::vector<float> ySlots(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        xs[i] = 0.005 * double(i);
+        ySlots[i] = float(i % 50);
+    }
+    const auto archived = file->put(xs, ySlots, {});
+    QVERIFY(archived);
+    PointFrame frame;
+    QVERIFY(archived->load(0, frame) && archived->load(1, frame));
+    unsigned char byte = 0;
+    QCOMPARE(::pread(fd, &byte, 1, 20), 1);
+    byte ^= 0x10;
+    QCOMPARE(::pwrite(fd, &byte, 1, 20), 1);
+    QVERIFY(!archived->load(0, frame));
+    QVERIFY(archived->load(1, frame));
+    QCOMPARE(frame.xs.back(), xs.back());
 }
 
 QTEST_GUILESS_MAIN(TestSpillFile)
