@@ -22,6 +22,9 @@ OutcomeOf<QString> exportKeptRun(const QString &run, const QString &out, const Q
                          .arg(QDir::toNativeSeparators(path))
                          .arg(scan.damagedBlocks)
                          .arg(scan.damagedBytes);
+    if (!scan.missingParts.isEmpty())
+        passedOver += QStringLiteral("„%1”: brak wcześniejszej części przebiegu: %2\n")
+                          .arg(QDir::toNativeSeparators(path), scan.missingParts.join(QStringLiteral(", ")));
     const Outcome saved = savePlainCsv(chart, out);
     if (!saved.ok)
         return OutcomeOf<QString>::failed(passedOver +

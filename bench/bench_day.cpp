@@ -324,9 +324,9 @@ int main(int argc, char *argv[])
     tabs->setCurrentWidget(chart.parentWidget()->isWindow() ? &chart : chart.parentWidget());
     clock.restart();
     chart.SpeedButton15Click();
-    std::printf("the record button, the day's run kept aside and a new journal begun with its rows: %.1f ms\n",
+    std::printf("the record button, the day's run kept aside and a new journal begun naming it for its rows: %.1f ms\n",
                 clock.nsecsElapsed() / 1e6);
-    print("(e) chart shown, the register's rows copied into the new journal", measure(app, program, cpu, seconds));
+    print("(e) chart shown, the new journal naming the kept run for its rows", measure(app, program, cpu, seconds));
     KeptRunOpening &opening = program.keptRuns();
     double listedAfter = -1, reopenedAfter = -1;
     QElapsedTimer reopening;

@@ -54,14 +54,20 @@ bool readSharedPart(Reading &r, const QString &name, JournalRecord::Type side)
         if (r.visit)
             r.visit(record);
     };
+    // The reading's progress stays where the name stands while the part is read.
+    const Progress progress = [&r](qint64, qint64) {
+        return !r.progress || r.progress(r.scan.goodLength, r.scan.fileLength);
+    };
     r.within << path;
-    const JournalScan part = readRun(path, forward, r.progress, side, r.within);
+    const JournalScan part = readRun(path, forward, progress, side, r.within);
     r.within.removeLast();
     if (!part.valid)
         r.scan.missingParts << name;
     r.scan.missingParts << part.missingParts;
-    r.scan.damagedBlocks += part.damagedBlocks;
-    r.scan.damagedBytes += part.damagedBytes;
+    // A part's tail that does not read is lost to this run as damage inside it would be.
+    const qint64 unread = part.valid ? part.fileLength - part.goodLength : 0;
+    r.scan.damagedBlocks += part.damagedBlocks + (unread > 0 ? 1 : 0);
+    r.scan.damagedBytes += part.damagedBytes + unread;
     r.scan.stopped = part.stopped;
     return !part.stopped;
 }
@@ -72,11 +78,12 @@ bool take(Reading &r, const JournalRecord &record)
 {
     if (record.type == JournalRecord::Type::Text && record.text.kind == TextChunk::Kind::SharedPart) {
         const std::optional<QString> name = r.sharedNames.add(record.text);
-        const auto side = JournalRecord::Type(record.text.run);
-        if (!name || record.text.copy || (r.side && side != *r.side) ||
-            (side != JournalRecord::Type::ChartClear && side != JournalRecord::Type::RegisterClear))
+        const ChartRun side = record.text.run;
+        const auto chart = ChartRun(JournalRecord::Type::ChartClear),
+                   rows = ChartRun(JournalRecord::Type::RegisterClear);
+        if (!name || record.text.copy || (side != chart && side != rows) || (r.side && side != ChartRun(*r.side)))
             return true;
-        return readSharedPart(r, *name, side);
+        return readSharedPart(r, *name, JournalRecord::Type(side));
     }
     if (r.side && !onSide(record, *r.side))
         return true;

@@ -241,7 +241,8 @@ std::optional<Header> decodeHeader(const unsigned char *bytes)
 {
     const quint16 version = qFromLittleEndian<quint16>(bytes + 4);
     if (std::memcmp(bytes, Magic, sizeof Magic) != 0 ||
-        (version != RecordsVersion && version != UntextedBlocksVersion && version != BlocksVersion) ||
+        (version != RecordsVersion && version != UntextedBlocksVersion && version != UnsharedBlocksVersion &&
+         version != BlocksVersion) ||
         qFromLittleEndian<quint32>(bytes + HeaderSize - 4) != crc32(bytes, HeaderSize - 4))
         return std::nullopt;
     return Header{qFromLittleEndian<qint64>(bytes + 8), version};

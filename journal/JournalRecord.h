@@ -80,8 +80,9 @@ constexpr std::size_t RecordSize = 44; ///< bytes per record in a version 1 jour
 constexpr std::size_t FieldsSize = 40; ///< a record without its CRC
 constexpr std::size_t HeaderSize = 24;
 constexpr quint16 RecordsVersion = 1;
-constexpr quint16 BlocksVersion = 3; ///< blocks that may hold text pieces
-constexpr quint16 UntextedBlocksVersion = 2; ///< blocks without, read as version 3
+constexpr quint16 BlocksVersion = 4;         ///< blocks that may name shared parts
+constexpr quint16 UnsharedBlocksVersion = 3; ///< blocks that may hold other text pieces, read as version 4
+constexpr quint16 UntextedBlocksVersion = 2; ///< blocks without text pieces, read as version 4
 constexpr unsigned char Magic[4] = {'K', 'X', 'J', '1'};
 
 using RecordBytes = std::array<unsigned char, RecordSize>;

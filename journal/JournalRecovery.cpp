@@ -166,7 +166,12 @@ Outcome copySide(const QString &path, JournalRecord::Type side, const JournalWri
             flush();
     });
     flush();
-    return scan.valid ? written : Outcome::failed(scan.error);
+    if (!scan.valid)
+        return Outcome::failed(scan.error);
+    // A copy without them would hide for good that part of the run is missing.
+    if (!scan.missingParts.isEmpty())
+        return Outcome::failed(journalDamageText(scan));
+    return written;
 }
 
 Outcome shareSide(const QString &path, JournalRecord::Type side, const JournalWriter::RecordWriter &write,

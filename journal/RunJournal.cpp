@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -41,7 +42,7 @@ bool tornHeader(const QString &path)
 } // namespace
 
 RunJournal::RunJournal(QString path, SinkOpener open, QObject *parent)
-    : QObject(parent), path_(std::move(path)), open_(std::move(open))
+    : QObject(parent), path_(std::move(path)), open_(std::move(open)), naming_(std::make_shared<Naming>())
 {
 }
 
@@ -109,26 +110,51 @@ bool RunJournal::goOnAfter(const JournalScan &scan)
     registerUnsaved_ = registerRows_ > 0;
     runStart_ = scan.summary.startLocalMs;
     nextOpen_ = JournalOpen::Continue;
-    setSharing({}); // the journal, whole, names what it shares
     goingOnVersion_ = scan.version;
     goingOnSummary_ = scan.summary;
     return true;
 }
 
+// The names of kept runs that seeds will write: until a seed is written, no file tells its name.
+struct RunJournal::Naming {
+    std::mutex lock;
+    QStringList pending;
+};
+
+namespace {
+
+// A kept run's name, pending while the seed that writes it is held.
+class PendingName {
+public:
+    PendingName(std::shared_ptr<RunJournal::Naming> naming, QString name)
+        : naming_(std::move(naming)), name_(std::move(name))
+    {
+        const std::lock_guard lock(naming_->lock);
+        naming_->pending << name_;
+    }
+    ~PendingName()
+    {
+        const std::lock_guard lock(naming_->lock);
+        naming_->pending.removeOne(name_);
+    }
+    PendingName(const PendingName &) = delete;
+    PendingName &operator=(const PendingName &) = delete;
+
+private:
+    std::shared_ptr<RunJournal::Naming> naming_;
+    QString name_;
+};
+
+} // namespace
+
 QStringList RunJournal::sharedParts() const
 {
     QStringList parts = readSharedParts(path_);
-    // Named before the writer's thread has written the name.
-    const std::lock_guard lock(sharingLock_);
-    if (!sharing_.isEmpty() && !parts.contains(sharing_))
-        parts << sharing_;
+    const std::lock_guard lock(naming_->lock);
+    for (const QString &name : naming_->pending)
+        if (!parts.contains(name))
+            parts << name;
     return parts;
-}
-
-void RunJournal::setSharing(const QString &keptName)
-{
-    const std::lock_guard lock(sharingLock_);
-    sharing_ = keptName;
 }
 
 bool RunJournal::sharedWithOthers(const QString &keptPath) const
@@ -139,7 +165,8 @@ bool RunJournal::sharedWithOthers(const QString &keptPath) const
 Outcome RunJournal::readyToTakeUp(const QString &keptPath, const JournalScan &scan, const Progress &progress) const
 {
     // A copy left by an opening that went no further is not this run's.
-    QFile::remove(copyPath());
+    if (QFile leftOver(copyPath()); leftOver.exists() && !leftOver.remove())
+        return Outcome::failed(leftOver.errorString());
     if (!damagedInside(scan) && !sharedWithOthers(keptPath))
         return Outcome::done();
     QFile kept(keptPath);
@@ -353,7 +380,6 @@ bool RunJournal::moveRunAside()
     chartPoints_ = registerRows_ = 0;
     chartUnsaved_ = registerUnsaved_ = false;
     runStart_.reset();
-    setSharing({});
     return true;
 }
 
@@ -367,10 +393,10 @@ void RunJournal::moveAsideKeeping(JournalRecord::Type stayingSide)
     }
     const QString kept = keptAside.value;
     nextOpen_ = JournalOpen::New;
-    setSharing(QFileInfo(kept).fileName());
     // The run goes on: the new journal keeps its start, and begins with the staying side of the
     // journal kept aside, named on the writer's thread once that journal is whole.
-    openWriter([kept, stayingSide](const JournalWriter::RecordWriter &write, JournalSummary &carried) {
+    const auto pending = std::make_shared<PendingName>(naming_, QFileInfo(kept).fileName());
+    openWriter([kept, stayingSide, pending](const JournalWriter::RecordWriter &write, JournalSummary &carried) {
         return shareSide(kept, stayingSide, write, carried);
     });
 }
@@ -385,7 +411,6 @@ void RunJournal::end()
     }
     nextOpen_ = JournalOpen::New;
     runStart_.reset();
-    setSharing({});
 }
 
 JournalWriter *RunJournal::writerToAppend()

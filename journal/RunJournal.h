@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class ChartData;
@@ -61,8 +60,11 @@ public:
 
     /// Whether runs are being journaled, so that an unsaved one can be kept aside.
     bool journaling() const;
-    /// The names of the kept runs the journal begins with a side of.
+    /// The names of the kept runs the journal begins with a side of, and those that seeds still
+    /// to be written will name.
     QStringList sharedParts() const;
+
+    struct Naming;
     /// Readies a kept run, rebuilt as `scan`, to be taken up: on any thread, between the rebuild
     /// and takeUp, as it may copy the whole run. A run with damage inside stays kept as it is,
     /// since sound records may follow the damage, and so does a run that other runs begin with;
@@ -119,9 +121,6 @@ private:
     void end();
     void stop(const QString &reason);
     qint64 runStart();
-    /// The kept run the journal begins with a side of, once named for the writer: until the
-    /// writer's thread has written the name, the file does not tell it.
-    void setSharing(const QString &keptName);
     /// Whether the journal or a kept run other than the one at keptPath begins with a side of it.
     bool sharedWithOthers(const QString &keptPath) const;
     /// Where readyToTakeUp copies the sound part of a kept run that must stay.
@@ -129,8 +128,7 @@ private:
 
     QString path_;
     SinkOpener open_;
-    mutable std::mutex sharingLock_; // readyToTakeUp asks on another thread
-    QString sharing_;
+    std::shared_ptr<Naming> naming_; // shared with the seeds; readyToTakeUp asks on another thread
     std::unique_ptr<JournalWriter> writer_;
     /// The last writer stopped while still writing its seed; the next writer waits for it.
     std::unique_ptr<JournalWriter> retired_;

@@ -165,8 +165,11 @@ private slots:
                     run.registerSaved();
                     break;
                 }
-                if (step == u'C' && !copying.held())
+                if (step == u'C' && !copying.held()) {
                     QTRY_VERIFY(copying.held());
+                    // Named before the held seed writes the name: nothing may take that run away.
+                    QCOMPARE(run.sharedParts(), QStringList{QFileInfo(kept().value(0)).fileName()});
+                }
             }
             QVERIFY2(copying.held(), "the steps waited for the seed");
             copying.release();
@@ -291,7 +294,7 @@ private slots:
         compareCharts(start.chart, chart);
     }
 
-    // The register cleared with the chart unsaved: the chart, its gaps and clock readings
+    // The register cleared with the chart unsaved: the chart, its gaps, clock readings and notes
     // included, goes on by name the same way. Where the run named is gone, the rest comes back
     // and the missing part is named; a run that names itself is not read round and round.
     void registerClearSharesTheChart()
@@ -305,6 +308,9 @@ private slots:
                 if (r.type != T::ChartClear && r.type != T::RegisterClear && r.type != T::Text)
                     run.push_back(r);
             feed(journal, run, chart, store);
+            const ChartNote note{1, 2.5, QStringLiteral("osiadanie filaru, pomiar kontrolny")};
+            chart.addNote(note);
+            journal.chartNote(note);
             store.clear();
             journal.registerCleared();
             feed(journal, sampleRunWithoutClears(30), chart, store);
@@ -315,6 +321,8 @@ private slots:
             QVERIFY(start.recovered);
             compareCharts(start.chart, chart);
             compareStores(start.store, store);
+            QCOMPARE(start.chart.notes().size(), std::size_t(1));
+            QCOMPARE(start.chart.notes().front().text, chart.notes().front().text);
             start.journal.keepAside();
         }
 
