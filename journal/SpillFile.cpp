@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 namespace {
 
@@ -66,39 +67,39 @@ private:
     qint64 offset_, length_;
 };
 
-// A chart line's chunk is kept in frames of their own, each with its checksum here.
+// A chart line's chunk is kept in frames side by side, each with its checksum here: eight bytes
+// of memory a frame, as a week's chart holds millions of them.
 class SpillFile::Points final : public ArchivedPoints {
 public:
     struct Frame {
-        qint64 offset;
-        qint64 length;
-        std::size_t count;
+        quint32 at; ///< from the chunk's offset
         quint32 crc;
     };
-    Points(std::shared_ptr<const SpillFile> file, std::vector<Frame> frames, bool runs)
-        : file_(std::move(file)), frames_(std::move(frames)), runs_(runs)
+    Points(std::shared_ptr<const SpillFile> file, qint64 offset, std::vector<Frame> frames, quint32 length,
+           std::size_t count, bool runs)
+        : file_(std::move(file)), offset_(offset), frames_(std::move(frames)), length_(length), count_(count),
+          runs_(runs)
     {
     }
-    ~Points() override
-    {
-        const Frame &last = frames_.back();
-        file_->release(frames_.front().offset, last.offset + last.length - frames_.front().offset);
-    }
+    ~Points() override { file_->release(offset_, length_); }
     bool load(std::size_t frame, PointFrame &out) const override
     {
         thread_local std::vector<unsigned char> bytes;
         if (frame >= frames_.size())
             return false;
-        const Frame &f = frames_[frame];
-        bytes.resize(std::size_t(f.length));
-        return transferAll(::pread, file_->fd_, bytes.data(), bytes.size(), f.offset) &&
-               JournalFormat::crc32(bytes.data(), bytes.size()) == f.crc &&
-               PointFrameCodec::decode(bytes, f.count, runs_, out);
+        const quint32 end = frame + 1 < frames_.size() ? frames_[frame + 1].at : length_;
+        bytes.resize(end - frames_[frame].at);
+        return transferAll(::pread, file_->fd_, bytes.data(), bytes.size(), offset_ + frames_[frame].at) &&
+               JournalFormat::crc32(bytes.data(), bytes.size()) == frames_[frame].crc &&
+               PointFrameCodec::decode(bytes, std::min(FrameSize, count_ - frame * FrameSize), runs_, out);
     }
 
 private:
     std::shared_ptr<const SpillFile> file_;
+    qint64 offset_;
     std::vector<Frame> frames_;
+    quint32 length_;
+    std::size_t count_;
     bool runs_;
 };
 
@@ -165,15 +166,15 @@ std::shared_ptr<const ArchivedPoints> SpillFile::put(std::span<const double> xs,
         const std::size_t at = block_.size();
         PointFrameCodec::encode(xs.subspan(first, count), ySlots.subspan(first, count),
                                 runs.empty() ? runs : runs.subspan(first, count), block_);
-        const std::size_t length = block_.size() - at;
-        frames.push_back({qint64(at), qint64(length), count, JournalFormat::crc32(block_.data() + at, length)});
+        frames.push_back({quint32(at), JournalFormat::crc32(block_.data() + at, block_.size() - at)});
     }
+    if (block_.size() > std::numeric_limits<quint32>::max())
+        return nullptr; // far more than a chunk: the caller keeps them
     const qint64 offset = writeBlocks();
     if (offset < 0)
         return nullptr;
-    for (Points::Frame &frame : frames)
-        frame.offset += offset;
-    return std::make_shared<Points>(shared_from_this(), std::move(frames), !runs.empty());
+    return std::make_shared<Points>(shared_from_this(), offset, std::move(frames), quint32(block_.size()), xs.size(),
+                                    !runs.empty());
 }
 
 bool SpillFile::readBlock(qint64 offset, qint64 length, std::size_t count, std::vector<JournalRecord> &records) const
