@@ -53,7 +53,7 @@ std::size_t rawSize(std::size_t count, bool runs)
 
 namespace PointFrameCodec {
 
-void encode(std::span<const double> xs, std::span<const float> ySlots, std::span<const std::uint16_t> runs,
+bool encode(std::span<const double> xs, std::span<const float> ySlots, std::span<const std::uint16_t> runs,
             std::vector<unsigned char> &out)
 {
     thread_local std::vector<unsigned char> raw;
@@ -61,6 +61,8 @@ void encode(std::span<const double> xs, std::span<const float> ySlots, std::span
     thread_local std::vector<std::uint32_t> dy;
     thread_local std::vector<std::uint16_t> dr;
     thread_local const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> zstd(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    if (!zstd)
+        return false;
     const std::size_t n = xs.size();
     raw.resize(rawSize(n, !runs.empty()));
     differences(xs, dx);
@@ -78,12 +80,15 @@ void encode(std::span<const double> xs, std::span<const float> ySlots, std::span
     if (ZSTD_isError(written))
         qFatal("zstd: %s", ZSTD_getErrorName(written)); // the bound makes room for any input
     out.resize(at + written);
+    return true;
 }
 
 bool decode(std::span<const unsigned char> bytes, std::size_t count, bool runs, PointFrame &out)
 {
     thread_local std::vector<unsigned char> raw;
     thread_local const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> zstd(ZSTD_createDCtx(), ZSTD_freeDCtx);
+    if (!zstd)
+        return false;
     raw.resize(rawSize(count, runs));
     const std::size_t got = ZSTD_decompressDCtx(zstd.get(), raw.data(), raw.size(), bytes.data(), bytes.size());
     if (ZSTD_isError(got) || got != raw.size())

@@ -3,7 +3,6 @@
 #include "PointArchive.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,8 +11,9 @@
 /// zstd frame. Every bit comes back as it went.
 namespace PointFrameCodec {
 
-/// Appends the frame's bytes to `out`; `runs` is empty or one per point.
-void encode(std::span<const double> xs, std::span<const float> ySlots, std::span<const std::uint16_t> runs,
+/// Appends the frame's bytes to `out`; `runs` is empty or one per point. False when no room
+/// for the compressor could be had.
+bool encode(std::span<const double> xs, std::span<const float> ySlots, std::span<const std::uint16_t> runs,
             std::vector<unsigned char> &out);
 
 /// The `count` points of a frame encoded with or without their runs; false when the bytes are

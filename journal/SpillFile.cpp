@@ -161,15 +161,19 @@ std::shared_ptr<const ArchivedPoints> SpillFile::put(std::span<const double> xs,
     const std::lock_guard lock(writing_);
     block_.clear();
     std::vector<Points::Frame> frames;
+    frames.reserve((xs.size() + ArchivedPoints::FrameSize - 1) / ArchivedPoints::FrameSize);
     for (std::size_t first = 0; first < xs.size(); first += ArchivedPoints::FrameSize) {
         const std::size_t count = std::min(ArchivedPoints::FrameSize, xs.size() - first);
         const std::size_t at = block_.size();
-        PointFrameCodec::encode(xs.subspan(first, count), ySlots.subspan(first, count),
-                                runs.empty() ? runs : runs.subspan(first, count), block_);
+        // Far more than a chunk, or no compressor: the caller keeps them.
+        if (at > std::numeric_limits<quint32>::max() ||
+            !PointFrameCodec::encode(xs.subspan(first, count), ySlots.subspan(first, count),
+                                     runs.empty() ? runs : runs.subspan(first, count), block_))
+            return nullptr;
         frames.push_back({quint32(at), JournalFormat::crc32(block_.data() + at, block_.size() - at)});
     }
     if (block_.size() > std::numeric_limits<quint32>::max())
-        return nullptr; // far more than a chunk: the caller keeps them
+        return nullptr;
     const qint64 offset = writeBlocks();
     if (offset < 0)
         return nullptr;

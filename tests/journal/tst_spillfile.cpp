@@ -302,11 +302,11 @@ void TestSpillFile::chartPointsComeBackBitForBit()
         ySlots[i] = std::bit_cast<float>(random.generate());
         runs[i] = std::uint16_t(random.generate());
     }
+    PointFrame frame; // reused, as a reader does: what a frame holds replaces what it held
     for (const bool withRuns : {true, false}) {
         const auto archived =
             file->put(xs, ySlots, withRuns ? std::span<const std::uint16_t>(runs) : std::span<const std::uint16_t>());
         QVERIFY(archived);
-        PointFrame frame;
         for (std::size_t f = 0; f < 3; ++f) {
             QVERIFY(archived->load(f, frame));
             const std::size_t first = f * ArchivedPoints::FrameSize;
@@ -365,8 +365,13 @@ void TestSpillFile::damagedFrameReadsAsLost()
     byte ^= 0x10;
     QCOMPARE(::pwrite(fd, &byte, 1, 20), 1);
     QVERIFY(!archived->load(0, frame));
+    frame = PointFrame{};
     QVERIFY(archived->load(1, frame));
-    QCOMPARE(frame.xs.back(), xs.back());
+    QCOMPARE(frame.xs.size(), ArchivedPoints::FrameSize);
+    for (std::size_t i = 0; i < ArchivedPoints::FrameSize; ++i) {
+        QCOMPARE(frame.xs[i], xs[ArchivedPoints::FrameSize + i]);
+        QCOMPARE(frame.ySlots[i], ySlots[ArchivedPoints::FrameSize + i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSpillFile)
