@@ -183,7 +183,7 @@ std::shared_ptr<const ArchivedPoints> SpillFile::put(std::span<const double> xs,
 
 bool SpillFile::readBlock(qint64 offset, qint64 length, std::size_t count, std::vector<JournalRecord> &records) const
 {
-    // Each thread reads with its own: a view of the chart reads thousands of blocks.
+    // Each thread reads with its own: a save reads rows on its thread while the table reads others.
     thread_local std::vector<unsigned char> block;
     thread_local JournalBlock::Decoder decoder;
     block.resize(std::size_t(length));
