@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -47,18 +49,6 @@ JournalRecord JournalRecord::chartClock(const ClockAnchor &anchor)
 namespace JournalFormat {
 namespace {
 
-constexpr std::array<quint32, 256> crcTable()
-{
-    std::array<quint32, 256> table{};
-    for (quint32 i = 0; i < 256; ++i) {
-        quint32 c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr auto CrcTable = crcTable();
 
 template <typename T> void put(unsigned char *&at, T value)
 {
@@ -76,10 +66,8 @@ template <typename T> T take(const unsigned char *&at)
 
 quint32 crc32(const unsigned char *data, std::size_t size)
 {
-    quint32 c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i)
-        c = CrcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    // zlib's, which reads several bytes a step: every block and chart frame is checked on read.
+    return quint32(::crc32_z(0, data, size));
 }
 
 RecordBytes encode(const JournalRecord &record)

@@ -42,6 +42,14 @@ private slots:
         }
     }
 
+    // Other programs check the blocks with the common CRC-32 (docs/run-store.md): its check value.
+    void checksumIsTheCommonOne()
+    {
+        const char text[] = "123456789";
+        QCOMPARE(JournalFormat::crc32(reinterpret_cast<const unsigned char *>(text), 9), 0xCBF43926u);
+        QCOMPARE(JournalFormat::crc32(nullptr, 0), 0u);
+    }
+
     void cutTail_data()
     {
         QTest::addColumn<int>("length");
