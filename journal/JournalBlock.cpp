@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace JournalBlock {
 namespace {
@@ -36,9 +37,51 @@ void store(unsigned char *at, std::size_t width, quint64 v)
         at[b] = static_cast<unsigned char>(v >> (8 * b));
 }
 
-quint64 mask(std::size_t width)
+// One field of a type's records as the differences of each from the one before, into byte planes.
+template <std::size_t Width>
+void difference(const unsigned char *fields, const std::vector<quint32> &group, std::size_t offset,
+                unsigned char *planes)
 {
-    return width >= 8 ? ~quint64(0) : (quint64(1) << (8 * width)) - 1;
+    const std::size_t count = group.size();
+    quint64 previous = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const quint64 value = load(fields + std::size_t(group[k]) * JournalFormat::FieldsSize + offset, Width);
+        const quint64 difference = value - previous;
+        previous = value;
+        for (std::size_t b = 0; b < Width; ++b)
+            planes[b * count + k] = static_cast<unsigned char>(difference >> (8 * b));
+    }
+}
+
+// One field of a type's records from its byte planes: each difference gathered and added to the
+// one before, the field's width known to the compiler (storing that many bytes drops the carry).
+template <std::size_t Width>
+void addUp(const unsigned char *planes, const std::vector<quint32> &group, std::size_t offset, unsigned char *fields)
+{
+    const std::size_t count = group.size();
+    quint64 value = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        quint64 difference = 0;
+        for (std::size_t b = 0; b < Width; ++b)
+            difference |= quint64(planes[b * count + k]) << (8 * b);
+        value += difference;
+        store(fields + std::size_t(group[k]) * JournalFormat::FieldsSize + offset, Width, value);
+    }
+}
+
+// Calls `step` with a field's width as a constant of its type.
+template <typename Step> void withWidth(std::size_t width, Step step)
+{
+    switch (width) {
+    case 1:
+        return step(std::integral_constant<std::size_t, 1>{});
+    case 2:
+        return step(std::integral_constant<std::size_t, 2>{});
+    case 4:
+        return step(std::integral_constant<std::size_t, 4>{});
+    default:
+        return step(std::integral_constant<std::size_t, 8>{});
+    }
 }
 
 // The records of each type, in order.
@@ -95,7 +138,6 @@ struct Encoder::Context {
     ZSTD_CCtx *zstd = ZSTD_createCCtx();
     std::vector<unsigned char> fields, raw;
     std::array<std::vector<quint32>, LastType + 1> groups;
-    std::vector<quint64> deltas;
     DetailCopies details;
     std::vector<JournalRecord> copies;
     int blocksSinceCopies = 0;
@@ -106,7 +148,6 @@ struct Decoder::Context {
     ZSTD_DCtx *zstd = ZSTD_createDCtx();
     std::vector<unsigned char> fields, raw;
     std::array<std::vector<quint32>, LastType + 1> groups;
-    std::vector<quint64> deltas;
     ~Context() { ZSTD_freeDCtx(zstd); }
 };
 
@@ -170,16 +211,10 @@ void Encoder::encode(const JournalRecord *records, std::size_t count, JournalSum
         for (quint8 type = FirstType; type <= LastType; ++type) {
             const std::vector<quint32> &group = c.groups[type];
             for (const Field &field : Fields) {
-                c.deltas.resize(group.size());
-                quint64 previous = 0;
-                for (std::size_t k = 0; k < group.size(); ++k) {
-                    const quint64 v = load(c.fields.data() + group[k] * Size + field.offset, field.width);
-                    c.deltas[k] = v - previous;
-                    previous = v;
-                }
-                for (std::size_t b = 0; b < field.width; ++b)
-                    for (const quint64 d : c.deltas)
-                        *at++ = static_cast<unsigned char>(d >> (8 * b));
+                withWidth(field.width, [&](auto width) {
+                    difference<decltype(width)::value>(c.fields.data(), group, field.offset, at);
+                });
+                at += field.width * group.size();
             }
         }
 
@@ -230,15 +265,9 @@ bool Decoder::decode(const Header &header, const unsigned char *payload, std::ve
         for (quint32 i : group)
             c.fields[i * Size] = type;
         for (const Field &field : Fields) {
-            c.deltas.assign(group.size(), 0);
-            for (std::size_t b = 0; b < field.width; ++b)
-                for (quint64 &d : c.deltas)
-                    d |= quint64(*at++) << (8 * b);
-            quint64 previous = 0;
-            for (std::size_t k = 0; k < group.size(); ++k) {
-                previous = (previous + c.deltas[k]) & mask(field.width);
-                store(c.fields.data() + group[k] * Size + field.offset, field.width, previous);
-            }
+            withWidth(field.width,
+                      [&](auto width) { addUp<decltype(width)::value>(at, group, field.offset, c.fields.data()); });
+            at += field.width * group.size();
         }
     }
     out.reserve(n);

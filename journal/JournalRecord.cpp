@@ -49,7 +49,6 @@ JournalRecord JournalRecord::chartClock(const ClockAnchor &anchor)
 namespace JournalFormat {
 namespace {
 
-
 template <typename T> void put(unsigned char *&at, T value)
 {
     qToLittleEndian(value, at);
