@@ -1,5 +1,6 @@
 #include "JournalReader.h"
 
+#include "BlockStream.h"
 #include "JournalBlock.h"
 #include "JournalText.h"
 
@@ -131,79 +132,43 @@ void readRecords(QFile &file, Reading &r)
     }
 }
 
-// The next sound block header at or after `from`; -1 when there is none before `end`.
-qint64 findBlock(QFile &file, qint64 from, qint64 end)
-{
-    constexpr qint64 Header = qint64(JournalBlock::HeaderSize);
-    std::vector<unsigned char> window(1 << 20);
-    for (qint64 base = from; base + Header <= end;) {
-        const qint64 want = std::min<qint64>(qint64(window.size()), end - base);
-        if (!file.seek(base))
-            return -1;
-        const qint64 got = file.read(reinterpret_cast<char *>(window.data()), want);
-        if (got < Header)
-            return -1;
-        for (qint64 i = 0; i + Header <= got; ++i)
-            if (window[i] == JournalBlock::Magic[0] && JournalBlock::decodeHeader(window.data() + i))
-                return base + i;
-        base += got - Header + 1;
-    }
-    return -1;
-}
-
-bool trailerMatches(const unsigned char *trailer, const JournalBlock::Header &header)
-{
-    const std::optional<quint32> length = JournalBlock::decodeTrailer(trailer);
-    return length && qint64(*length) == header.length();
-}
-
 void readBlocks(QFile &file, Reading &r)
 {
     constexpr qint64 ProgressStep = 1 << 16;
     JournalScan &scan = r.scan;
-    const Progress &progress = r.progress;
-    JournalBlock::Decoder decoder;
-    std::vector<JournalRecord> records;
-    std::vector<unsigned char> payload;
-    unsigned char head[JournalBlock::HeaderSize];
     qint64 reported = -ProgressStep;
-    for (qint64 at = scan.goodLength; at + qint64(sizeof head) <= scan.fileLength;) {
-        if (progress && at - reported >= ProgressStep) {
+    const auto goOn = [&](qint64 at) {
+        if (r.progress && at - reported >= ProgressStep) {
             reported = at;
-            if (!progress(at, scan.fileLength)) {
+            if (!r.progress(at, scan.fileLength)) {
                 scan.stopped = true;
-                return;
+                return false;
             }
         }
-        if (!readExactly(file, at, head, sizeof head))
-            return;
-        const std::optional<JournalBlock::Header> header = JournalBlock::decodeHeader(head);
-        if (!header) {
-            const qint64 next = findBlock(file, at + 1, scan.fileLength);
-            if (next < 0)
-                return; // a torn or damaged tail
-            ++scan.damagedBlocks;
-            scan.damagedBytes += next - at;
-            at = next;
-            continue;
-        }
-        if (at + header->length() > scan.fileLength)
-            return; // the last block, torn by the end
-        payload.resize(header->payloadSize + JournalBlock::TrailerSize);
-        if (!readExactly(file, at + qint64(sizeof head), payload.data(), qint64(payload.size())))
-            return;
-        if (!trailerMatches(payload.data() + header->payloadSize, *header) ||
-            !decoder.decode(*header, payload.data(), records)) {
-            ++scan.damagedBlocks;
-            scan.damagedBytes += header->length();
-            at += header->length();
-            continue;
-        }
-        for (const JournalRecord &record : records)
-            if (!take(r, record))
+        return true;
+    };
+    if (!goOn(scan.goodLength))
+        return;
+    // The blocks are read and decoded ahead on the stream's thread while this one takes them.
+    BlockStream stream(file.handle(), scan.goodLength, scan.fileLength);
+    for (;;) {
+        const BlockStream::Batch &batch = stream.next();
+        std::size_t taken = 0;
+        for (const BlockStream::Step &step : batch.steps) {
+            if (!goOn(step.at))
                 return;
-        at += header->length();
-        scan.goodLength = at;
+            if (step.damaged) {
+                ++scan.damagedBlocks;
+                scan.damagedBytes += step.end - step.at;
+                continue;
+            }
+            for (; taken < step.recordsEnd; ++taken)
+                if (!take(r, batch.records[taken]))
+                    return;
+            scan.goodLength = step.end;
+        }
+        if (batch.last)
+            return;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -44,7 +45,10 @@ std::vector<JournalRecord> randomRecords(QRandomGenerator &random, int count)
             for (int n = int(random.bounded(90)); n > 0; --n)
                 text += letters.mid(int(random.bounded(letters.size())), 1);
             const auto kind = TextChunk::Kind(random.bounded(1, 5));
-            const std::vector<JournalRecord> pieces = textRecords(kind, text, quint16(random.generate()), time);
+            // A text stands at a place on the chart, never at a time that is no number: a block
+            // holding one does not read.
+            const double x = std::isfinite(time) ? time : 0.0;
+            const std::vector<JournalRecord> pieces = textRecords(kind, text, quint16(random.generate()), x);
             records.insert(records.end(), pieces.begin(), pieces.end());
             break;
         }
@@ -309,6 +313,46 @@ private slots:
             QCOMPARE(scan.damagedBytes, to - from);
             QCOMPARE(scan.goodLength, scan.fileLength);
         }
+    }
+
+    // A long run is read ahead in batches of blocks: damage anywhere in it, a batch's border
+    // included, still costs its own block, and a torn tail ends the reading where it begins.
+    void damageFarIntoALongRun_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::newRow("in the first batch") << 3;
+        QTest::newRow("last of a batch") << 255;
+        QTest::newRow("first of the next") << 256;
+        QTest::newRow("far on") << 700;
+    }
+    void damageFarIntoALongRun()
+    {
+        QFETCH(int, block);
+        QRandomGenerator random{quint32(block)};
+        std::vector<std::vector<JournalRecord>> groups;
+        for (int g = 0; g < 800; ++g)
+            groups.push_back(randomRecords(random, 20));
+        const auto header = JournalFormat::encodeHeader(Start, JournalFormat::BlocksVersion);
+        std::vector<unsigned char> bytes(header.begin(), header.end());
+        std::vector<qint64> starts;
+        JournalBlock::Encoder encoder;
+        JournalSummary summary;
+        for (const auto &group : groups) {
+            starts.push_back(qint64(bytes.size()));
+            encoder.encode(group.data(), group.size(), summary, bytes);
+        }
+        const qint64 damagedFrom = starts[std::size_t(block)], damagedTo = starts[std::size_t(block) + 1];
+        bytes[std::size_t(damagedFrom + qint64(JournalBlock::HeaderSize) + 1)] ^= 0x10;
+        bytes.resize(std::size_t(starts.back() + 30));
+        writeJournalFile(path(), QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+
+        JournalScan scan;
+        const auto got = readAll(path(), &scan);
+        groups.pop_back();
+        compareBits(got, joined(groups, block));
+        QCOMPARE(scan.damagedBlocks, 1);
+        QCOMPARE(scan.damagedBytes, damagedTo - damagedFrom);
+        QCOMPARE(scan.goodLength, starts.back());
     }
 
     // Damage in the last block leaves the blocks before it; the tail is what a cut removes.

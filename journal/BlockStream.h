@@ -1,0 +1,58 @@
+#pragma once
+
+#include "JournalRecord.h"
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+/// A journal's blocks from a given place to its end, read and decoded on a thread of its own a
+/// few batches ahead of the caller: reading a long run then takes the longer of decoding its
+/// blocks and using their records rather than both. The file is read by its descriptor at given
+/// places, which the caller keeps open and does not read from meanwhile.
+class BlockStream {
+public:
+    /// A part of the file: a sound block, whose records end at recordsEnd in the batch's
+    /// records, or bytes passed over as damaged.
+    struct Step {
+        qint64 at = 0;
+        qint64 end = 0;
+        bool damaged = false;
+        std::size_t recordsEnd = 0;
+    };
+    struct Batch {
+        std::vector<JournalRecord> records;
+        std::vector<Step> steps;
+        /// Nothing follows: the file ends here, in a torn last block or at a failed read.
+        bool last = false;
+    };
+
+    BlockStream(int fd, qint64 from, qint64 fileLength);
+    ~BlockStream();
+    BlockStream(const BlockStream &) = delete;
+    BlockStream &operator=(const BlockStream &) = delete;
+
+    /// The next batch, which stays valid until the next call; none is asked for after the last.
+    const Batch &next();
+
+private:
+    void run();
+    /// An empty batch to fill, or nullptr once stopping.
+    Batch *emptyBatch();
+    /// False once stopping.
+    bool hand(Batch *batch);
+
+    const int m_fd;
+    const qint64 m_from, m_fileLength;
+    std::vector<Batch> m_batches;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch *> m_empty, m_full;
+    Batch *m_taken = nullptr;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
