@@ -1,5 +1,7 @@
 #include "BackgroundPriority.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,4 +17,10 @@ void giveWayToForeground()
     if (nice == -1 && errno != 0)
         return;
     ::setpriority(PRIO_PROCESS, self, std::min(19, nice + 10));
+}
+
+void runOnlyWhenIdle()
+{
+    const sched_param none{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
 }

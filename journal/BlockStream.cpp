@@ -1,5 +1,6 @@
 #include "BlockStream.h"
 
+#include "BackgroundPriority.h"
 #include "JournalBlock.h"
 
 #include <cerrno>
@@ -53,12 +54,13 @@ bool trailerMatches(const unsigned char *trailer, const JournalBlock::Header &he
 
 } // namespace
 
-BlockStream::BlockStream(int fd, qint64 from, qint64 fileLength)
-    : m_fd(fd), m_from(from), m_fileLength(fileLength), m_batches(Batches)
+BlockStream::BlockStream(int fd, qint64 from, qint64 fileLength, Reading reading)
+    : m_fd(fd), m_fileLength(fileLength), m_batches(Batches), m_at(from)
 {
     for (Batch &batch : m_batches)
         m_empty.push_back(&batch);
-    m_thread = std::thread(&BlockStream::run, this);
+    if (reading == Ahead)
+        m_thread = std::thread(&BlockStream::run, this);
 }
 
 BlockStream::~BlockStream()
@@ -68,19 +70,34 @@ BlockStream::~BlockStream()
         m_stopping = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 const BlockStream::Batch &BlockStream::next()
 {
     std::unique_lock lock(m_mutex);
-    if (m_taken)
-        m_empty.push_back(std::exchange(m_taken, nullptr));
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return !m_full.empty(); });
-    m_taken = m_full.front();
-    m_full.pop_front();
-    return *m_taken;
+    for (;;) {
+        if (!m_full.empty()) {
+            if (m_taken)
+                m_empty.push_back(m_taken);
+            m_taken = m_full.front();
+            m_full.pop_front();
+            m_changed.notify_all();
+            return *m_taken;
+        }
+        // Nothing read ahead, and the stream's thread not at it: the cores are busy, so read here.
+        if (std::unique_lock reading(m_reading, std::try_to_lock); reading.owns_lock()) {
+            if (!m_taken) {
+                m_taken = m_empty.front(); // the thread holds one batch at most, of three
+                m_empty.pop_front();
+            }
+            lock.unlock();
+            fill(*m_taken);
+            return *m_taken;
+        }
+        m_changed.wait(lock);
+    }
 }
 
 BlockStream::Batch *BlockStream::emptyBatch()
@@ -91,9 +108,6 @@ BlockStream::Batch *BlockStream::emptyBatch()
         return nullptr;
     Batch *batch = m_empty.front();
     m_empty.pop_front();
-    batch->records.clear();
-    batch->steps.clear();
-    batch->last = false;
     return batch;
 }
 
@@ -111,13 +125,28 @@ bool BlockStream::hand(Batch *batch)
 
 void BlockStream::run()
 {
-    JournalBlock::Decoder decoder;
-    std::vector<JournalRecord> records;
-    std::vector<unsigned char> payload;
+    runOnlyWhenIdle();
+    while (Batch *batch = emptyBatch()) {
+        // Handed while still reading, so that the caller, which reads only when it can take the
+        // reading, never reads past a batch not yet handed.
+        std::lock_guard reading(m_reading);
+        if (m_done)
+            return;
+        fill(*batch);
+        if (!hand(batch) || batch->last)
+            return;
+    }
+}
+
+void BlockStream::fill(Batch &batch)
+{
+    batch.records.clear();
+    batch.steps.clear();
+    batch.last = false;
     unsigned char head[JournalBlock::HeaderSize];
-    Batch *batch = emptyBatch();
-    for (qint64 at = m_from; batch;) {
-        // The same steps as a reading on the caller's thread would take, one block at a time.
+    while (batch.records.size() < BatchRecords && batch.steps.size() < BatchSteps) {
+        // The same steps as a reading of one block after another on one thread.
+        const qint64 at = m_at;
         qint64 next = -1;
         bool damaged = false;
         if (at + qint64(sizeof head) <= m_fileLength && readAt(m_fd, at, head, qint64(sizeof head))) {
@@ -125,27 +154,21 @@ void BlockStream::run()
                 next = findBlock(m_fd, at + 1, m_fileLength); // none: a torn or damaged tail
                 damaged = true;
             } else if (at + header->length() <= m_fileLength) { // else the last block, torn by the end
-                payload.resize(header->payloadSize + JournalBlock::TrailerSize);
-                if (readAt(m_fd, at + qint64(sizeof head), payload.data(), qint64(payload.size()))) {
+                m_payload.resize(header->payloadSize + JournalBlock::TrailerSize);
+                if (readAt(m_fd, at + qint64(sizeof head), m_payload.data(), qint64(m_payload.size()))) {
                     next = at + header->length();
-                    damaged = !trailerMatches(payload.data() + header->payloadSize, *header) ||
-                              !decoder.decode(*header, payload.data(), records);
+                    damaged = !trailerMatches(m_payload.data() + header->payloadSize, *header) ||
+                              !m_decoder.decode(*header, m_payload.data(), m_records);
                 }
             }
         }
         if (next < 0) {
-            batch->last = true;
-            hand(batch);
+            batch.last = m_done = true;
             return;
         }
         if (!damaged)
-            batch->records.insert(batch->records.end(), records.begin(), records.end());
-        batch->steps.push_back({at, next, damaged, batch->records.size()});
-        at = next;
-        if (batch->records.size() >= BatchRecords || batch->steps.size() >= BatchSteps) {
-            if (!hand(batch))
-                return;
-            batch = emptyBatch();
-        }
+            batch.records.insert(batch.records.end(), m_records.begin(), m_records.end());
+        batch.steps.push_back({at, next, damaged, batch.records.size()});
+        m_at = next;
     }
 }

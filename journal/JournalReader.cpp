@@ -23,12 +23,13 @@ struct Reading {
     const Progress &progress;
     std::optional<JournalRecord::Type> side; ///< of a shared part: that side's records alone
     QStringList &within;                     ///< the files being read, against a loop of parts
+    ReadingBeside beside;
     DetailsReader details{};
     TextAssembler sharedNames{};
 };
 
 JournalScan readRun(const QString &path, const RecordVisitor &visit, const Progress &progress,
-                    std::optional<JournalRecord::Type> side, QStringList &within);
+                    std::optional<JournalRecord::Type> side, QStringList &within, ReadingBeside beside);
 
 // The kept run a journal names as a part of it: a bare file name, beside the journal or in its
 // kept runs' folder. Empty when there is none.
@@ -60,7 +61,7 @@ bool readSharedPart(Reading &r, const QString &name, JournalRecord::Type side)
         return !r.progress || r.progress(r.scan.goodLength, r.scan.fileLength);
     };
     r.within << path;
-    const JournalScan part = readRun(path, forward, progress, side, r.within);
+    const JournalScan part = readRun(path, forward, progress, side, r.within, r.beside);
     r.within.removeLast();
     if (!part.valid)
         r.scan.missingParts << name;
@@ -150,7 +151,8 @@ void readBlocks(QFile &file, Reading &r)
     if (!goOn(scan.goodLength))
         return;
     // The blocks are read and decoded ahead on the stream's thread while this one takes them.
-    BlockStream stream(file.handle(), scan.goodLength, scan.fileLength);
+    BlockStream stream(file.handle(), scan.goodLength, scan.fileLength,
+                       r.beside == ReadingBeside::Nothing ? BlockStream::Ahead : BlockStream::InTurn);
     for (;;) {
         const BlockStream::Batch &batch = stream.next();
         std::size_t taken = 0;
@@ -173,7 +175,7 @@ void readBlocks(QFile &file, Reading &r)
 }
 
 JournalScan readRun(const QString &path, const RecordVisitor &visit, const Progress &progress,
-                    std::optional<JournalRecord::Type> side, QStringList &within)
+                    std::optional<JournalRecord::Type> side, QStringList &within, ReadingBeside beside)
 {
     JournalScan scan;
     QFile file(path);
@@ -194,7 +196,7 @@ JournalScan readRun(const QString &path, const RecordVisitor &visit, const Progr
     scan.version = start->version;
     scan.summary.startLocalMs = start->startLocalMs;
     scan.goodLength = qint64(header.size());
-    Reading reading{path, scan, visit, progress, side, within};
+    Reading reading{path, scan, visit, progress, side, within, beside};
     if (scan.version == JournalFormat::RecordsVersion)
         readRecords(file, reading);
     else
@@ -233,10 +235,10 @@ OutcomeOf<qint64> readJournalStart(const QString &path)
     return scan.valid ? OutcomeOf<qint64>::done(scan.summary.startLocalMs) : OutcomeOf<qint64>::failed(scan.error);
 }
 
-JournalScan readJournal(const QString &path, const RecordVisitor &visit, const Progress &progress)
+JournalScan readJournal(const QString &path, const RecordVisitor &visit, const Progress &progress, ReadingBeside beside)
 {
     QStringList within{QFileInfo(path).canonicalFilePath()};
-    return readRun(path, visit, progress, std::nullopt, within);
+    return readRun(path, visit, progress, std::nullopt, within, beside);
 }
 
 QStringList readSharedParts(const QString &path)

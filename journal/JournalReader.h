@@ -36,6 +36,10 @@ QString keptRunsFolder(const QString &journalPath);
 /// (side ChartClear), or the register's rows and clears (side RegisterClear).
 bool onSide(const JournalRecord &record, JournalRecord::Type side);
 
+/// What else runs while a journal is read. Read alone, its blocks are decoded ahead on a second
+/// core when one is to spare; read beside sampling, that core is left to the sampling.
+enum class ReadingBeside { Nothing, Sampling };
+
 /// Reads the journal at path, streaming: visit (if given) sees each sound record in order, but
 /// not the copies of the details a block begins with, which only fill scan.details.
 /// A side the run shares with a kept run it went on from is read from that run's file (in the
@@ -46,7 +50,7 @@ bool onSide(const JournalRecord &record, JournalRecord::Type side);
 /// damaged block is passed over and counted, and reading stops at an incomplete last block.
 /// `progress` hears of the bytes read of the file's length.
 JournalScan readJournal(const QString &path, const std::function<void(const JournalRecord &)> &visit = {},
-                        const Progress &progress = {});
+                        const Progress &progress = {}, ReadingBeside beside = ReadingBeside::Nothing);
 
 /// The summary and details of a journal of blocks that ends with a whole block, from its header
 /// and its last block alone; empty for any other file, which only a whole reading can summarise.

@@ -65,7 +65,8 @@ QString journalReadingText(qint64 bytesRead, qint64 fileLength)
     return QStringLiteral("odczytano %1 z %2").arg(size(bytesRead), size(fileLength));
 }
 
-JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const Progress &progress)
+JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const Progress &progress,
+                          ReadingBeside beside)
 {
     TextAssembler notes;
     const auto visit = [&](const JournalRecord &record) {
@@ -95,7 +96,7 @@ JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &
             break;
         }
     };
-    JournalScan scan = readJournal(path, visit, progress);
+    JournalScan scan = readJournal(path, visit, progress, beside);
     chart.setDetails(scan.details); // for the files the rebuilt chart is exported to
     return scan;
 }

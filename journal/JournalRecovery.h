@@ -23,7 +23,8 @@ QString journalReadingText(qint64 bytesRead, qint64 fileLength);
 
 /// Rebuilds, from the sound records of the journal at path, the chart points and register rows
 /// they describe, into an empty chart and store; the chart takes the run's notes and details.
-JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const Progress &progress = {});
+JournalScan replayJournal(const QString &path, ChartData &chart, RegisterStore &store, const Progress &progress = {},
+                          ReadingBeside beside = ReadingBeside::Nothing);
 
 /// A run rebuilt from a journal, before it is taken up.
 struct RebuiltRun {

@@ -136,7 +136,7 @@ void KeptRunOpening::openRun(const QString &path)
     // Readying the run may copy all of it: that too is done here, off the user-interface thread.
     const RunJournal *journal = &journal_;
     rebuilding_->start([run, path, journal](const Progress &report) {
-        run->scan = replayJournal(path, run->chart, run->rows, report);
+        run->scan = replayJournal(path, run->chart, run->rows, report, ReadingBeside::Sampling);
         if (run->scan.stopped)
             return Outcome::stopped();
         return run->scan.valid ? journal->readyToTakeUp(path, run->scan, report) : Outcome::done();

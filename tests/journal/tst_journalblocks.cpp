@@ -315,8 +315,8 @@ private slots:
         }
     }
 
-    // A long run is read ahead in batches of blocks: damage anywhere in it, a batch's border
-    // included, still costs its own block, and a torn tail ends the reading where it begins.
+    // A long run is read in batches of blocks, ahead or in turn: damage anywhere in it, a batch's
+    // border included, still costs its own block, and a torn tail ends the reading where it begins.
     void damageFarIntoALongRun_data()
     {
         QTest::addColumn<int>("block");
@@ -346,13 +346,17 @@ private slots:
         bytes.resize(std::size_t(starts.back() + 30));
         writeJournalFile(path(), QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
 
-        JournalScan scan;
-        const auto got = readAll(path(), &scan);
         groups.pop_back();
-        compareBits(got, joined(groups, block));
-        QCOMPARE(scan.damagedBlocks, 1);
-        QCOMPARE(scan.damagedBytes, damagedTo - damagedFrom);
-        QCOMPARE(scan.goodLength, starts.back());
+        // Read ahead on a second thread, and in turn on the reading's own as beside sampling.
+        for (const ReadingBeside beside : {ReadingBeside::Nothing, ReadingBeside::Sampling}) {
+            std::vector<JournalRecord> got;
+            const JournalScan scan = readJournal(
+                path(), [&](const JournalRecord &r) { got.push_back(r); }, {}, beside);
+            compareBits(got, joined(groups, block));
+            QCOMPARE(scan.damagedBlocks, 1);
+            QCOMPARE(scan.damagedBytes, damagedTo - damagedFrom);
+            QCOMPARE(scan.goodLength, starts.back());
+        }
     }
 
     // Damage in the last block leaves the blocks before it; the tail is what a cut removes.
