@@ -6,6 +6,5 @@
 void giveWayToForeground();
 
 /// Lets the calling thread run only on a core that nothing else wants (SCHED_IDLE): for work that
-/// merely runs ahead of another thread, which does the same work itself when the cores are busy.
-/// Call it on a thread of its own.
+/// merely runs ahead of another thread, which can do it itself. Call it on a thread of its own.
 void runOnlyWhenIdle();

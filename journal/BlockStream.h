@@ -14,8 +14,9 @@
 /// A journal's blocks from a given place to its end, read and decoded on a thread of its own a
 /// few batches ahead of the caller: reading a long run then takes the longer of decoding its
 /// blocks and using their records rather than both. The thread only takes a core that nothing
-/// else wants; when it has not read ahead, the caller reads the next batch itself. The file is read by its descriptor
-/// at given places, which the caller keeps open and does not read from meanwhile.
+/// else wants; when it has neither read ahead nor begun a batch, the caller reads the next batch
+/// itself. The file is read by its descriptor at given places, which the caller keeps open and
+/// does not read from meanwhile.
 class BlockStream {
 public:
     /// A part of the file: a sound block, whose records end at recordsEnd in the batch's
